@@ -1,0 +1,3 @@
+#include "core/game_flow.h"
+
+int main() { return veloran::RunGame(); }

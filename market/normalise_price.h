@@ -1,0 +1,12 @@
+// Turns a price into the nearest block of 100 x i points for a whole number of shares.
+#pragma once
+
+#include "core/real6.h"
+
+namespace veloran {
+
+// When no candidate block comes within 100 points of the price, the block keeps its previous
+// value and the price becomes that block's price.
+void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints);
+
+}  // namespace veloran

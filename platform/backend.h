@@ -1,0 +1,53 @@
+// What the kit needs of the world outside: a terminal for the real game, a script for tests.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/screen_memory.h"
+
+namespace veloran {
+
+enum class CursorShape { Normal, Block, Hidden };
+
+struct CursorView {
+  int Column = 1;  // 1-based screen position
+  int Row = 1;
+  CursorShape Shape = CursorShape::Normal;
+};
+
+// One key as the keyboard delivers it: Char is the character, or 0 for an extended key whose
+// scan code is in Scan.
+struct KeyPress {
+  std::uint8_t Char = 0;
+  std::uint8_t Scan = 0;
+};
+
+struct ClockTime {
+  int Hours = 0;
+  int Minutes = 0;
+  int Seconds = 0;
+  int Hundredths = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the cell array and the cursor; called whenever the program is about to wait.
+  virtual void Present(const ScreenMemory& screen, const CursorView& cursor) = 0;
+  // Blocks until a key arrives.
+  virtual KeyPress ReadKey() = 0;
+  // Throws away keys typed but not read yet.
+  virtual void DrainInput() = 0;
+  virtual void Bell() = 0;
+  virtual void ToneOn(int hertz) = 0;
+  virtual void ToneOff() = 0;
+  // Sleeps without reading keys: keys typed meanwhile stay buffered.
+  virtual void Sleep(int milliseconds) = 0;
+  virtual ClockTime Now() = 0;
+};
+
+// The backend the kit talks to; tests install a headless one, main a terminal.
+void InstallBackend(Backend* backend);
+Backend& InstalledBackend();
+
+}  // namespace veloran

@@ -1,0 +1,172 @@
+#include "platform/crt.h"
+
+#include <optional>
+#include <stdexcept>
+
+#include "platform/keys.h"
+#include "platform/program_end.h"
+#include "platform/screen_memory.h"
+
+namespace veloran {
+
+namespace {
+
+Backend* installed = nullptr;
+// The scan code of an extended key whose 0 has been returned but not the code itself.
+std::optional<std::uint8_t> pendingScan;
+
+int WindowLeft() { return (Kit().WindowUpperLeft & 0xFF) + 1; }
+int WindowTop() { return (Kit().WindowUpperLeft >> 8) + 1; }
+int WindowRight() { return (Kit().WindowLowerRight & 0xFF) + 1; }
+int WindowBottom() { return (Kit().WindowLowerRight >> 8) + 1; }
+
+void ScrollWindowUp() {
+  ScreenMemory& screen = Screen();
+  for (int row = WindowTop(); row < WindowBottom(); ++row) {
+    for (int col = WindowLeft(); col <= WindowRight(); ++col) {
+      screen.Write(col, row, screen.Read(col, row + 1));
+    }
+  }
+  for (int col = WindowLeft(); col <= WindowRight(); ++col) {
+    screen.Write(col, WindowBottom(), Cell{' ', Kit().TextAttribute});
+  }
+}
+
+void LineFeed() {
+  CursorView& cursor = Kit().Cursor;
+  if (cursor.Row >= WindowBottom()) {
+    ScrollWindowUp();
+    cursor.Row = WindowBottom();
+  } else {
+    ++cursor.Row;
+  }
+}
+
+void PresentNow() { InstalledBackend().Present(Screen(), Kit().Cursor); }
+
+}  // namespace
+
+void InstallBackend(Backend* backend) { installed = backend; }
+
+Backend& InstalledBackend() {
+  if (installed == nullptr) throw std::logic_error("no screen backend installed");
+  return *installed;
+}
+
+KitState& Kit() {
+  static KitState state;
+  return state;
+}
+
+void InitKit() {
+  Kit() = KitState{};
+  pendingScan.reset();
+}
+
+void SetTextWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > ScreenColumns || bottom > ScreenRows || left > right ||
+      top > bottom) {
+    return;
+  }
+  Kit().WindowUpperLeft = static_cast<std::uint16_t>(((top - 1) << 8) | (left - 1));
+  Kit().WindowLowerRight = static_cast<std::uint16_t>(((bottom - 1) << 8) | (right - 1));
+  Kit().Cursor.Column = left;
+  Kit().Cursor.Row = top;
+}
+
+void ClearTextWindow() {
+  for (int row = WindowTop(); row <= WindowBottom(); ++row) {
+    for (int col = WindowLeft(); col <= WindowRight(); ++col) {
+      Screen().Write(col, row, Cell{' ', Kit().TextAttribute});
+    }
+  }
+  Kit().Cursor.Column = WindowLeft();
+  Kit().Cursor.Row = WindowTop();
+}
+
+void PlaceCursor(int column, int row) {
+  const int x = WindowLeft() + column - 1;
+  const int y = WindowTop() + row - 1;
+  if (column < 1 || row < 1 || x > WindowRight() || y > WindowBottom()) return;
+  Kit().Cursor.Column = x;
+  Kit().Cursor.Row = y;
+}
+
+int CursorColumn() { return Kit().Cursor.Column - WindowLeft() + 1; }
+int CursorRow() { return Kit().Cursor.Row - WindowTop() + 1; }
+
+void SetTextColour(int colour) {
+  const int blink = colour >= 16 ? 0x80 : 0;
+  Kit().TextAttribute =
+      static_cast<std::uint8_t>((Kit().TextAttribute & 0x70) | (colour & 0x0F) | blink);
+}
+
+void SetBackColour(int colour) {
+  Kit().TextAttribute =
+      static_cast<std::uint8_t>((Kit().TextAttribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void WriteText(std::string_view text) {
+  CursorView& cursor = Kit().Cursor;
+  for (char c : text) {
+    const auto ch = static_cast<std::uint8_t>(c);
+    switch (ch) {
+      case 7:
+        InstalledBackend().Bell();
+        break;
+      case 8:
+        if (cursor.Column > WindowLeft()) --cursor.Column;
+        break;
+      case 10:
+        LineFeed();
+        break;
+      case 13:
+        cursor.Column = WindowLeft();
+        break;
+      default:
+        Screen().Write(cursor.Column, cursor.Row, Cell{ch, Kit().TextAttribute});
+        if (++cursor.Column > WindowRight()) {
+          cursor.Column = WindowLeft();
+          LineFeed();
+        }
+    }
+  }
+}
+
+std::uint8_t NextKey() {
+  if (pendingScan) {
+    const std::uint8_t scan = *pendingScan;
+    pendingScan.reset();
+    return scan;
+  }
+  PresentNow();
+  const KeyPress key = InstalledBackend().ReadKey();
+  if (key.Char == KeyCtrlC) {
+    // Ctrl+Break: the rest of the keyboard buffer goes, the caret shows, the program ends.
+    InstalledBackend().DrainInput();
+    WriteText("^C\r\n");
+    PresentNow();
+    throw ProgramEnd{130};
+  }
+  if (key.Char == 0) pendingScan = key.Scan;
+  return key.Char;
+}
+
+void CursorNormal() { Kit().Cursor.Shape = CursorShape::Normal; }
+void CursorBlock() { Kit().Cursor.Shape = CursorShape::Block; }
+void CursorHidden() { Kit().Cursor.Shape = CursorShape::Hidden; }
+
+void Pause(int milliseconds) {
+  PresentNow();
+  InstalledBackend().Sleep(milliseconds);
+}
+
+void ToneOn(int hertz) {
+  if (hertz > 18) InstalledBackend().ToneOn(hertz);
+}
+
+void ToneOff() { InstalledBackend().ToneOff(); }
+
+ClockTime TimeOfDayNow() { return InstalledBackend().Now(); }
+
+}  // namespace veloran

@@ -1,0 +1,46 @@
+// The screen and keyboard kit: a current text window, a text attribute and a cursor over the
+// screen memory, writing text and reading keys through the installed backend.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/backend.h"
+
+namespace veloran {
+
+struct KitState {
+  // Zero-based column in the low byte, zero-based row in the high byte.
+  std::uint16_t WindowUpperLeft = 0x0000;
+  std::uint16_t WindowLowerRight = 0x184F;
+  std::uint8_t TextAttribute = 0x07;
+  CursorView Cursor;  // absolute screen position and shape
+};
+
+// The program's one kit. Its fields are the toolkit's to read and assign directly.
+KitState& Kit();
+
+// Start-up: the whole screen as window, light grey on black, cursor at (1, 1), normal shape.
+void InitKit();
+
+void SetTextWindow(int left, int top, int right, int bottom);
+void ClearTextWindow();
+void PlaceCursor(int column, int row);  // 1-based in the current window
+int CursorColumn();                     // 1-based in the current window
+int CursorRow();
+void SetTextColour(int colour);
+void SetBackColour(int colour);
+// Code page 437 bytes. 7 sounds the bell, 8 steps back, 10 and 13 are line feed and return.
+void WriteText(std::string_view text);
+// A plain key returns its character; an extended key returns 0, then its scan code on the
+// next call. Ctrl+C writes "^C" and a line break and ends the program (ProgramEnd).
+std::uint8_t NextKey();
+void CursorNormal();
+void CursorBlock();
+void CursorHidden();
+void Pause(int milliseconds);
+void ToneOn(int hertz);
+void ToneOff();
+ClockTime TimeOfDayNow();
+
+}  // namespace veloran

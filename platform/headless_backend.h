@@ -1,0 +1,61 @@
+// A backend without a terminal: keys come from a script, sounds, pauses and presents are
+// logged, and nothing sleeps. Tests play real screens, even whole games, through it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace veloran {
+
+// Thrown by ReadKey when the script has no key left.
+class KeysExhausted : public std::runtime_error {
+ public:
+  KeysExhausted() : std::runtime_error("the key script ran out") {}
+};
+
+struct BackendEvent {
+  enum Kind { Present, Bell, ToneOn, ToneOff, Sleep, Drain } What;
+  int Value = 0;  // hertz for ToneOn, milliseconds for Sleep
+  friend bool operator==(const BackendEvent&, const BackendEvent&) = default;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  // Every byte is one plain key.
+  void TypeText(std::string_view text);
+  void Type(std::uint8_t ch);
+  void TypeExtended(std::uint8_t scan);
+  std::size_t PendingKeys() const { return keys_.size(); }
+
+  const std::vector<BackendEvent>& Events() const { return events_; }
+  void ClearEvents() { events_.clear(); }
+  void SetClock(ClockTime now) { now_ = now; }
+  // Called at every present and before every key read: lets a test look at each screen a
+  // player sees and at the screen that reads each key.
+  std::function<void()> OnPresent;
+  std::function<void()> OnReadKey;
+
+  void Present(const ScreenMemory& screen, const CursorView& cursor) override;
+  KeyPress ReadKey() override;
+  void DrainInput() override;
+  void Bell() override;
+  void ToneOn(int hertz) override;
+  void ToneOff() override;
+  void Sleep(int milliseconds) override;
+  ClockTime Now() override { return now_; }
+
+  const CursorView& LastCursor() const { return cursor_; }
+
+ private:
+  std::deque<KeyPress> keys_;
+  std::vector<BackendEvent> events_;
+  ClockTime now_;
+  CursorView cursor_;
+};
+
+}  // namespace veloran

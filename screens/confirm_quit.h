@@ -1,0 +1,11 @@
+// "Opravdu chcete ukoncit hru ? (A/N)".
+#pragma once
+
+namespace veloran {
+
+bool ConfirmQuit();
+// On yes closes the backdrop, which brings back the screen as the program found it, and ends
+// the program with exit code 0 (throws ProgramEnd).
+void QuitIfConfirmed();
+
+}  // namespace veloran

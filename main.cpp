@@ -1,3 +1,6 @@
 #include "core/game_flow.h"
+#include "platform/terminal_session.h"
 
-int main() { return veloran::RunGame(); }
+int main() {
+  return veloran::RunOnTerminal([] { return veloran::RunGame(); });
+}

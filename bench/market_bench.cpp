@@ -1,0 +1,70 @@
+#include <benchmark/benchmark.h>
+
+#include "core/game_state.h"
+#include "market/clear_round.h"
+#include "market/normalise_price.h"
+
+namespace veloran {
+namespace {
+
+void StartRound(GameState& g) {
+  g.RoundNumber = static_cast<std::uint8_t>(g.RoundNumber + 1);
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
+  }
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    g.OrderShares[s] = FromInt(0);
+    g.OrderPoints[s] = FromInt(0);
+  }
+}
+
+// The first clearing of the standard course, from a state copied in before each run.
+void BM_ClearRound(benchmark::State& bench) {
+  GameState start;
+  Random startRandom{StandardSeed};
+  NewGame(start, startRandom);
+  StartRound(start);
+  for (auto _ : bench) {
+    GameState g = start;
+    Random random = startRandom;
+    ClearRound(g, random);
+    benchmark::DoNotOptimize(g.WaveEnd);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ClearRound);
+
+void BM_NormaliseAllPrices(benchmark::State& bench) {
+  GameState g;
+  Random random{StandardSeed};
+  NewGame(g, random);
+  for (auto _ : bench) {
+    for (int s = 1; s <= EnterpriseCount; ++s) {
+      Real6 price = g.SharePrice[s];
+      NormalisePrice(price, g.BlockShares[s], g.BlockPoints[s]);
+      benchmark::DoNotOptimize(price);
+    }
+  }
+}
+BENCHMARK(BM_NormaliseAllPrices);
+
+// A whole wave of the standard course in which the player orders nothing.
+void BM_StandardWaveWithoutOrders(benchmark::State& bench) {
+  int rounds = 0;
+  for (auto _ : bench) {
+    GameState g;
+    Random random{StandardSeed};
+    NewGame(g, random);
+    do {
+      StartRound(g);
+      ClearRound(g, random);
+    } while (g.WaveEnd == 0);
+    rounds = g.RoundNumber;
+    benchmark::DoNotOptimize(g.PointsLeft);
+  }
+  bench.counters["rounds"] = rounds;
+}
+BENCHMARK(BM_StandardWaveWithoutOrders);
+
+}  // namespace
+}  // namespace veloran

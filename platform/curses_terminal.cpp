@@ -1,0 +1,745 @@
+#include "platform/curses_terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "platform/program_end.h"
+
+namespace veloran {
+
+namespace {
+
+// Signals only set these and wake the key or sleep wait through the pipe; everything else
+// happens on the main path, where curses may be called.
+volatile std::sig_atomic_t terminationSignal = 0;
+volatile std::sig_atomic_t windowChanged = 0;
+int wakeRead = -1;
+int wakeWrite = -1;
+
+constexpr std::array<int, 4> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+
+void OnSignal(int sig) {
+  const int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    windowChanged = 1;
+  } else if (terminationSignal == 0) {
+    terminationSignal = sig;
+  }
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (read(wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+KeyPress Extended(int scan) {
+  return KeyPress{0, static_cast<std::uint8_t>(scan)};
+}
+
+// Sequences that terminals send for F1..F12 and the editing keys, taught to curses where the
+// terminal's description lacks them.
+struct ExtraSequence {
+  const char* Text;
+  int Code;
+};
+const ExtraSequence kExtraSequences[] = {
+    {"\033OP", KEY_F(1)},      {"\033OQ", KEY_F(2)},      {"\033OR", KEY_F(3)},
+    {"\033OS", KEY_F(4)},      {"\033[11~", KEY_F(1)},    {"\033[12~", KEY_F(2)},
+    {"\033[13~", KEY_F(3)},    {"\033[14~", KEY_F(4)},    {"\033[15~", KEY_F(5)},
+    {"\033[17~", KEY_F(6)},    {"\033[18~", KEY_F(7)},    {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)},    {"\033[21~", KEY_F(10)},   {"\033[23~", KEY_F(11)},
+    {"\033[24~", KEY_F(12)},   {"\033[[A", KEY_F(1)},     {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},     {"\033[[D", KEY_F(4)},     {"\033[[E", KEY_F(5)},
+    {"\033[1;2P", KEY_F(13)},  {"\033[1;2Q", KEY_F(14)},  {"\033[1;2R", KEY_F(15)},
+    {"\033[1;2S", KEY_F(16)},  {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
+    {"\033[18;2~", KEY_F(19)}, {"\033[19;2~", KEY_F(20)}, {"\033[20;2~", KEY_F(21)},
+    {"\033[21;2~", KEY_F(22)}, {"\033[1~", KEY_HOME},     {"\033[7~", KEY_HOME},
+    {"\033[H", KEY_HOME},      {"\033OH", KEY_HOME},      {"\033[4~", KEY_END},
+    {"\033[8~", KEY_END},      {"\033[F", KEY_END},       {"\033OF", KEY_END},
+    {"\033[2~", KEY_IC},       {"\033[3~", KEY_DC},       {"\033[5~", KEY_PPAGE},
+    {"\033[6~", KEY_NPAGE},    {"\033[A", KEY_UP},        {"\033[B", KEY_DOWN},
+    {"\033[C", KEY_RIGHT},     {"\033[D", KEY_LEFT},      {"\033OA", KEY_UP},
+    {"\033OB", KEY_DOWN},      {"\033OC", KEY_RIGHT},     {"\033OD", KEY_LEFT},
+};
+
+// Which of the four arms (up, down, left, right) each box-drawing byte 0xB3..0xDA has; single
+// and double lines look alike in the alternate set.
+constexpr int kUp = 1, kDown = 2, kLeft = 4, kRight = 8;
+constexpr std::array<std::uint8_t, 0xDB - 0xB3> kBoxArms = {
+    kUp | kDown,                   // B3
+    kUp | kDown | kLeft,           // B4
+    kUp | kDown | kLeft,           // B5
+    kUp | kDown | kLeft,           // B6
+    kDown | kLeft,                 // B7
+    kDown | kLeft,                 // B8
+    kUp | kDown | kLeft,           // B9
+    kUp | kDown,                   // BA
+    kDown | kLeft,                 // BB
+    kUp | kLeft,                   // BC
+    kUp | kLeft,                   // BD
+    kUp | kLeft,                   // BE
+    kDown | kLeft,                 // BF
+    kUp | kRight,                  // C0
+    kUp | kLeft | kRight,          // C1
+    kDown | kLeft | kRight,        // C2
+    kUp | kDown | kRight,          // C3
+    kLeft | kRight,                // C4
+    kUp | kDown | kLeft | kRight,  // C5
+    kUp | kDown | kRight,          // C6
+    kUp | kDown | kRight,          // C7
+    kUp | kRight,                  // C8
+    kDown | kRight,                // C9
+    kUp | kLeft | kRight,          // CA
+    kDown | kLeft | kRight,        // CB
+    kUp | kDown | kRight,          // CC
+    kLeft | kRight,                // CD
+    kUp | kDown | kLeft | kRight,  // CE
+    kUp | kLeft | kRight,          // CF
+    kUp | kLeft | kRight,          // D0
+    kDown | kLeft | kRight,        // D1
+    kDown | kLeft | kRight,        // D2
+    kUp | kRight,                  // D3
+    kUp | kRight,                  // D4
+    kDown | kRight,                // D5
+    kDown | kRight,                // D6
+    kUp | kDown | kLeft | kRight,  // D7
+    kUp | kDown | kLeft | kRight,  // D8
+    kUp | kLeft,                   // D9
+    kDown | kRight,                // DA
+};
+
+NarrowGlyph BoxGlyph(int arms) {
+  switch (arms) {
+    case kUp | kDown:
+      return {AltGlyph::VLine, '|'};
+    case kLeft | kRight:
+      return {AltGlyph::HLine, '-'};
+    case kDown | kRight:
+      return {AltGlyph::UpperLeft, '+'};
+    case kDown | kLeft:
+      return {AltGlyph::UpperRight, '+'};
+    case kUp | kRight:
+      return {AltGlyph::LowerLeft, '+'};
+    case kUp | kLeft:
+      return {AltGlyph::LowerRight, '+'};
+    case kUp | kDown | kRight:
+      return {AltGlyph::LeftTee, '+'};
+    case kUp | kDown | kLeft:
+      return {AltGlyph::RightTee, '+'};
+    case kDown | kLeft | kRight:
+      return {AltGlyph::TopTee, '+'};
+    case kUp | kLeft | kRight:
+      return {AltGlyph::BottomTee, '+'};
+    default:
+      return {AltGlyph::Plus, '+'};
+  }
+}
+
+// ASCII look-alikes of the control-code glyphs and of the upper half outside the box drawing.
+constexpr char kLowAscii[] = " @@****o#o#mfdd*><|!PS-|^v><L-^v";
+constexpr char kHighAscii[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"  // 80..AF
+    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";                 // E0..FF
+static_assert(sizeof kLowAscii == 0x20 + 1 && sizeof kHighAscii == 0x30 + 0x20 + 1);
+
+chtype AltChar(AltGlyph glyph) {
+  switch (glyph) {
+    case AltGlyph::VLine:
+      return ACS_VLINE;
+    case AltGlyph::HLine:
+      return ACS_HLINE;
+    case AltGlyph::UpperLeft:
+      return ACS_ULCORNER;
+    case AltGlyph::UpperRight:
+      return ACS_URCORNER;
+    case AltGlyph::LowerLeft:
+      return ACS_LLCORNER;
+    case AltGlyph::LowerRight:
+      return ACS_LRCORNER;
+    case AltGlyph::LeftTee:
+      return ACS_LTEE;
+    case AltGlyph::RightTee:
+      return ACS_RTEE;
+    case AltGlyph::TopTee:
+      return ACS_TTEE;
+    case AltGlyph::BottomTee:
+      return ACS_BTEE;
+    case AltGlyph::Plus:
+      return ACS_PLUS;
+    case AltGlyph::Board:
+      return ACS_CKBOARD;
+    case AltGlyph::Block:
+      return ACS_BLOCK;
+    case AltGlyph::UpArrow:
+      return ACS_UARROW;
+    case AltGlyph::DownArrow:
+      return ACS_DARROW;
+    case AltGlyph::LeftArrow:
+      return ACS_LARROW;
+    case AltGlyph::RightArrow:
+      return ACS_RARROW;
+    case AltGlyph::Diamond:
+      return ACS_DIAMOND;
+    case AltGlyph::Bullet:
+      return ACS_BULLET;
+    case AltGlyph::Degree:
+      return ACS_DEGREE;
+    case AltGlyph::PlusMinus:
+      return ACS_PLMINUS;
+    case AltGlyph::LessEqual:
+      return ACS_LEQUAL;
+    case AltGlyph::GreaterEqual:
+      return ACS_GEQUAL;
+    case AltGlyph::Pi:
+      return ACS_PI;
+    case AltGlyph::Sterling:
+      return ACS_STERLING;
+    case AltGlyph::None:
+      break;
+  }
+  return ' ';
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+std::optional<KeyPress> DecodeCursesKey(bool isKeyCode, std::uint32_t code) {
+  if (!isKeyCode) {
+    switch (code) {
+      case 0:
+        return std::nullopt;  // Ctrl+@ would read as an extended key with no scan code
+      case 8:
+      case 127:
+        return KeyPress{KeyBackspace, 0};
+      case 10:
+      case 13:
+        return KeyPress{KeyEnter, 0};
+      default:
+        break;
+    }
+    if (code < 0x80) return KeyPress{static_cast<std::uint8_t>(code), 0};
+    const int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
+    if (cp437 < 0) return std::nullopt;
+    return KeyPress{static_cast<std::uint8_t>(cp437), 0};
+  }
+  const int key = static_cast<int>(code);
+  if (key >= KEY_F(1) && key <= KEY_F(60)) {
+    const int n = key - KEY_F0;  // xterm: 13..24 shifted, 25..36 with Ctrl, 49..60 with Alt
+    const int group = (n - 1) / 12;
+    const int inGroup = (n - 1) % 12;  // 0..11
+    static constexpr int kTenBase[] = {59, 84, 94, -1, 104};
+    static constexpr int kElevenBase[] = {133, 135, 137, -1, 139};
+    if (kTenBase[group] < 0) return std::nullopt;
+    return Extended(inGroup < 10 ? kTenBase[group] + inGroup : kElevenBase[group] + inGroup - 10);
+  }
+  switch (key) {
+    case KEY_UP:
+      return Extended(ScanUp);
+    case KEY_DOWN:
+      return Extended(ScanDown);
+    case KEY_LEFT:
+      return Extended(ScanLeft);
+    case KEY_RIGHT:
+      return Extended(ScanRight);
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND:
+      return Extended(ScanHome);
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+      return Extended(ScanEnd);
+    case KEY_PPAGE:
+    case KEY_A3:
+      return Extended(ScanPgUp);
+    case KEY_NPAGE:
+    case KEY_C3:
+      return Extended(ScanPgDn);
+    case KEY_B2:
+    case KEY_BEG:
+      return Extended(76);  // keypad 5
+    case KEY_IC:
+      return Extended(ScanIns);
+    case KEY_DC:
+      return Extended(ScanDel);
+    case KEY_BTAB:
+      return Extended(15);  // Shift+Tab
+    case KEY_BACKSPACE:
+      return KeyPress{KeyBackspace, 0};
+    case KEY_ENTER:
+      return KeyPress{KeyEnter, 0};
+    default:
+      return std::nullopt;
+  }
+}
+
+int NearestXterm256(int red, int green, int blue) {
+  static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+  auto distance = [&](int r, int g, int b) {
+    return (r - red) * (r - red) + (g - green) * (g - green) + (b - blue) * (b - blue);
+  };
+  int best = 16;
+  int bestDistance = distance(0, 0, 0);
+  for (int i = 0; i < 216; ++i) {
+    const int d = distance(kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = 16 + i;
+    }
+  }
+  for (int i = 0; i < 24; ++i) {
+    const int level = 8 + 10 * i;
+    const int d = distance(level, level, level);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = 232 + i;
+    }
+  }
+  return best;
+}
+
+TerminalColour MapDosColour(int dosColour, int colours) {
+  const int dos = dosColour & 0x0F;
+  if (colours >= 256) {
+    // The DOS palette: 0xAA for a dark channel, 0xFF for a bright one, 0x55 for the half of
+    // brown and the bright colours' base.
+    static const std::array<int, 16> kPalette = [] {
+      std::array<int, 16> indices{};
+      for (int c = 0; c < 16; ++c) {
+        const int base = c >= 8 ? 0x55 : 0;
+        const int on = c >= 8 ? 0xFF : 0xAA;
+        const int red = (c & 4) ? on : base;
+        int green = (c & 2) ? on : base;
+        const int blue = (c & 1) ? on : base;
+        if (c == 6) green = 0x55;
+        indices[c] = NearestXterm256(red, green, blue);
+      }
+      return indices;
+    }();
+    return {kPalette[dos], false};
+  }
+  if (colours < 8) return {-1, dos >= 8};
+  // ANSI numbers red 1 and blue 4 the other way round from DOS, and so cyan and brown.
+  static constexpr int kAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7};
+  if (colours >= 16) return {kAnsi[dos & 7] + (dos & 8), false};
+  return {kAnsi[dos & 7], dos >= 8};
+}
+
+NarrowGlyph Cp437ToNarrow(std::uint8_t code) {
+  if (code >= 0x20 && code < 0x7F) return {AltGlyph::None, static_cast<char>(code)};
+  if (code >= 0xB3 && code <= 0xDA) return BoxGlyph(kBoxArms[code - 0xB3]);
+  switch (code) {
+    case 0x04:
+      return {AltGlyph::Diamond, '*'};
+    case 0x07:
+    case 0xF9:
+    case 0xFA:
+      return {AltGlyph::Bullet, code == 0x07 ? 'o' : '.'};
+    case 0x10:
+    case 0x1A:
+      return {AltGlyph::RightArrow, '>'};
+    case 0x11:
+    case 0x1B:
+      return {AltGlyph::LeftArrow, '<'};
+    case 0x18:
+    case 0x1E:
+      return {AltGlyph::UpArrow, '^'};
+    case 0x19:
+    case 0x1F:
+      return {AltGlyph::DownArrow, 'v'};
+    case 0x7F:
+      return {AltGlyph::None, '^'};
+    case 0x9C:
+      return {AltGlyph::Sterling, 'L'};
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+      return {AltGlyph::Board, '#'};
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+    case 0xFE:
+      return {AltGlyph::Block, '#'};
+    case 0xE3:
+      return {AltGlyph::Pi, 'p'};
+    case 0xF1:
+      return {AltGlyph::PlusMinus, '+'};
+    case 0xF2:
+      return {AltGlyph::GreaterEqual, '>'};
+    case 0xF3:
+      return {AltGlyph::LessEqual, '<'};
+    case 0xF8:
+      return {AltGlyph::Degree, 'o'};
+    default:
+      break;
+  }
+  if (code < 0x20) return {AltGlyph::None, kLowAscii[code]};
+  if (code < 0xB0) return {AltGlyph::None, kHighAscii[code - 0x80]};
+  return {AltGlyph::None, kHighAscii[code - 0xE0 + 0x30]};
+}
+
+int PendingTerminationSignal() {
+  return terminationSignal;
+}
+
+struct CursesTerminal::Impl {
+  SCREEN* screen = nullptr;
+  bool restored = false;
+  bool utf8 = false;
+  bool toneSounding = false;
+  bool tooSmall = false;
+  int originLeft = -1;  // where screen column 1 / row 1 sits on the terminal
+  int originTop = -1;
+  int cursorVisibility = -1;
+  struct sigaction previous[kHandledSignals.size()] = {};
+
+  ScreenMemory::Cells cells{};
+  CursorView cursor;
+  bool hasScreen = false;
+
+  std::array<wchar_t, 256> wideGlyphs{};
+  std::array<chtype, 256> narrowGlyphs{};
+  struct Look {
+    bool Ready = false;
+    attr_t Attrs = A_NORMAL;
+    short Pair = 0;
+  };
+  std::array<Look, 256> looks{};
+  std::map<std::pair<int, int>, short> pairs;
+  short nextPair = 1;
+
+  void BuildGlyphs() {
+    for (int code = 0; code < 256; ++code) {
+      const NarrowGlyph narrow = Cp437ToNarrow(static_cast<std::uint8_t>(code));
+      narrowGlyphs[code] =
+          narrow.Alt == AltGlyph::None ? static_cast<chtype>(narrow.Ascii) : AltChar(narrow.Alt);
+      const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      // A glyph the terminal would draw two columns wide (or not at all) breaks the grid.
+      wideGlyphs[code] = wcwidth(wide) == 1 ? wide : static_cast<wchar_t>(narrow.Ascii);
+    }
+  }
+
+  const Look& LookOf(std::uint8_t attr) {
+    Look& look = looks[attr];
+    if (look.Ready) return look;
+    look.Ready = true;
+    const int fgDos = attr & 0x0F;
+    const int bgDos = (attr >> 4) & 0x07;
+    look.Attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    const int colours = has_colors() ? COLORS : 0;
+    const TerminalColour fg = MapDosColour(fgDos, colours);
+    const TerminalColour bg = MapDosColour(bgDos, colours);
+    if (fg.Bold) look.Attrs |= A_BOLD;
+    if (fg.Index < 0) {
+      if (bgDos != 0) look.Attrs |= A_REVERSE;
+      return look;
+    }
+    const auto key = std::make_pair(fg.Index, bg.Index);
+    const auto found = pairs.find(key);
+    if (found != pairs.end()) {
+      look.Pair = found->second;
+    } else if (nextPair < COLOR_PAIRS && nextPair < 0x7FFF) {
+      init_pair(nextPair, static_cast<short>(fg.Index), static_cast<short>(bg.Index));
+      pairs.emplace(key, nextPair);
+      look.Pair = nextPair++;
+    }
+    return look;
+  }
+
+  void SetCursorVisibility(int visibility) {
+    if (visibility == cursorVisibility) return;
+    cursorVisibility = visibility;
+    curs_set(visibility);
+  }
+
+  void DrawTooSmall() {
+    if (!tooSmall) {
+      tooSmall = true;
+      originLeft = originTop = -1;
+    }
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    const std::string message = "VELORAN needs a terminal of at least 80 x 25; this one is " +
+                                std::to_string(COLS) + "x" + std::to_string(LINES) +
+                                ". Please enlarge it.";
+    // Broken between words where the width allows.
+    int row = 0;
+    std::size_t start = 0;
+    while (start < message.size() && row < LINES) {
+      std::size_t end = message.size();
+      if (end - start > static_cast<std::size_t>(COLS)) {
+        end = message.rfind(' ', start + static_cast<std::size_t>(COLS));
+        if (end == std::string::npos || end <= start) end = start + static_cast<std::size_t>(COLS);
+      }
+      mvwaddnstr(stdscr, row++, 0, message.c_str() + start, static_cast<int>(end - start));
+      start = end;
+      while (start < message.size() && message[start] == ' ') ++start;
+    }
+    SetCursorVisibility(0);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void Draw() {
+    if (COLS < MinColumns || LINES < MinRows) {
+      DrawTooSmall();
+      return;
+    }
+    tooSmall = false;
+    const int left = (COLS - MinColumns) / 2;
+    const int top = (LINES - MinRows) / 2;
+    if (left != originLeft || top != originTop) {
+      originLeft = left;
+      originTop = top;
+      wattrset(stdscr, A_NORMAL);
+      werase(stdscr);
+    }
+    if (hasScreen) {
+      for (int row = 0; row < ScreenRows; ++row) {
+        for (int col = 0; col < ScreenColumns; ++col) {
+          const Cell cell = cells[static_cast<std::size_t>(row * ScreenColumns + col)];
+          const Look& look = LookOf(cell.Attr);
+          if (utf8) {
+            const wchar_t text[2] = {wideGlyphs[cell.Char], L'\0'};
+            cchar_t wide;
+            setcchar(&wide, text, look.Attrs, look.Pair, nullptr);
+            mvwadd_wch(stdscr, top + row, left + col, &wide);
+          } else {
+            mvwaddch(
+                stdscr, top + row, left + col,
+                narrowGlyphs[cell.Char] | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
+          }
+        }
+      }
+    }
+    wmove(stdscr, top + cursor.Row - 1, left + cursor.Column - 1);
+    switch (cursor.Shape) {
+      case CursorShape::Normal:
+        SetCursorVisibility(1);
+        break;
+      case CursorShape::Block:
+        SetCursorVisibility(2);
+        break;
+      case CursorShape::Hidden:
+        SetCursorVisibility(0);
+        break;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void FollowWindowSize() {
+    windowChanged = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      // Not resizeterm: it queues a KEY_RESIZE of its own for every call.
+      resize_term(size.ws_row, size.ws_col);
+      clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
+    }
+    Draw();
+  }
+
+  // Ends the program if a signal asked for it; follows a window size change.
+  void CheckSignals() {
+    if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
+    if (windowChanged != 0) FollowWindowSize();
+  }
+
+  // Blocks until a key may be there or a signal came (or the timeout, in milliseconds, ran
+  // out); reads nothing from the terminal.
+  void Wait(bool forKey, int timeout) {
+    pollfd fds[2] = {{wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int n = poll(fds, forKey ? 2 : 1, timeout);
+    if (n <= 0) return;
+    if (fds[0].revents != 0) DrainWakePipe();
+    if (forKey && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      throw ProgramEnd{128 + SIGHUP};  // the terminal has gone
+    }
+  }
+
+  void InstallSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      sigaction(kHandledSignals[i], &action, &previous[i]);
+    }
+  }
+
+  void RestoreSignals() {
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      sigaction(kHandledSignals[i], &previous[i], nullptr);
+    }
+  }
+};
+
+std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
+  std::setlocale(LC_ALL, "");
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return nullptr;
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  wakeRead = pipeFds[0];
+  wakeWrite = pipeFds[1];
+  terminationSignal = 0;
+  windowChanged = 0;
+  // Ours before curses starts, so that curses keeps its own handlers out of the way.
+  impl->InstallSignals();
+
+  auto giveUp = [&] {
+    impl->RestoreSignals();
+    close(wakeRead);
+    close(wakeWrite);
+    wakeRead = wakeWrite = -1;
+    return nullptr;
+  };
+  // A look at the description first, which writes nothing: the game needs cursor addressing.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return giveUp();
+  const char* move = tigetstr(const_cast<char*>("cup"));
+  const bool addressable = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!addressable) return giveUp();
+  impl->screen = newterm(nullptr, stdout, stdin);
+  if (impl->screen == nullptr) return giveUp();
+  set_term(impl->screen);
+
+  impl->utf8 = LocaleIsUtf8();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  if (has_colors()) start_color();
+  for (const ExtraSequence& extra : kExtraSequences) {
+    if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
+  }
+  impl->BuildGlyphs();
+  impl->Draw();
+  return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
+}
+
+CursesTerminal::CursesTerminal(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+CursesTerminal::~CursesTerminal() {
+  Restore();
+  delscreen(impl_->screen);
+}
+
+void CursesTerminal::Restore() {
+  if (impl_->restored) return;
+  impl_->restored = true;
+  curs_set(1);
+  endwin();
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  impl_->RestoreSignals();
+  close(wakeRead);
+  close(wakeWrite);
+  wakeRead = wakeWrite = -1;
+}
+
+void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& cursor) {
+  if (impl_->restored) return;
+  impl_->cells = screen.All();
+  impl_->cursor = cursor;
+  impl_->hasScreen = true;
+  impl_->Draw();
+}
+
+KeyPress CursesTerminal::ReadKey() {
+  for (;;) {
+    impl_->CheckSignals();
+    wint_t ch = 0;
+    const int status = wget_wch(stdscr, &ch);
+    if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
+      impl_->Draw();
+      continue;
+    }
+    if (status != ERR) {
+      // While the game cannot be seen, keys would act blind; only Ctrl+C gets through.
+      if (impl_->tooSmall && !(status == OK && ch == KeyCtrlC)) continue;
+      const std::optional<KeyPress> key = DecodeCursesKey(status == KEY_CODE_YES, ch);
+      if (key) return *key;
+      continue;
+    }
+    impl_->Wait(true, -1);
+  }
+}
+
+void CursesTerminal::DrainInput() {
+  flushinp();
+}
+
+void CursesTerminal::Bell() {
+  beep();
+}
+
+void CursesTerminal::ToneOn(int) {
+  // A terminal has no speaker: one bell for each run of tones.
+  if (!impl_->toneSounding) beep();
+  impl_->toneSounding = true;
+}
+
+void CursesTerminal::ToneOff() {
+  impl_->toneSounding = false;
+}
+
+void CursesTerminal::Sleep(int milliseconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    impl_->CheckSignals();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    impl_->Wait(false, static_cast<int>(left));
+  }
+}
+
+ClockTime CursesTerminal::Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return ClockTime{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace veloran

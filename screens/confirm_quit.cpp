@@ -1,0 +1,47 @@
+#include "screens/confirm_quit.h"
+
+#include <cstdint>
+
+#include "core/opening_screens.h"
+#include "platform/crt.h"
+#include "platform/keys.h"
+#include "platform/program_end.h"
+#include "screens/key_hints.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+namespace {
+
+bool IsAnswer(std::uint8_t key) {
+  return key == KeyEsc || key == 'A' || key == 'N' || key == 'a' || key == 'n';
+}
+
+}  // namespace
+
+bool ConfirmQuit() {
+  ShowKeyHints(8, 25);
+  TextWindow prompt;
+  DefineWindow(21, 11, 37, 3, 0, 7, FrameSingle, "", ShadowOff, prompt);
+  OpenWindow(prompt);
+  PlaceCursor(3, 2);
+  WriteText("Opravdu chcete ukoncit hru ? (A/N)");
+  CursorHidden();
+  std::uint8_t key = 0;
+  do {
+    key = NextKey();
+    if (key == 0) key = NextKey();
+  } while (!IsAnswer(key));
+  CloseWindow(prompt);
+  return key == 'A' || key == 'a';
+}
+
+void QuitIfConfirmed() {
+  if (!ConfirmQuit()) return;
+  // The backdrop was opened first and covers the whole screen, so closing it alone brings
+  // back the screen as the program found it; the windows above it are left to the exit.
+  CloseWindow(BackdropWindow);
+  throw ProgramEnd{0};
+}
+
+}  // namespace veloran

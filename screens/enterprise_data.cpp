@@ -1,0 +1,67 @@
+#include "screens/enterprise_data.h"
+
+#include <string>
+
+#include "core/enterprise_table.h"
+#include "platform/crt.h"
+#include "platform/keys.h"
+#include "screens/confirm_quit.h"
+#include "screens/key_hints.h"
+
+namespace veloran {
+
+namespace {
+
+constexpr std::string_view HeadingLine1 =
+    "                    Celkovy  Maj.pro  Proc.   Udaje za 1.pol.1991    Poc.";
+constexpr std::string_view HeadingLine2 =
+    " Nazev              majetek  kup.pr.  k.p.   Trzby    Zisk   Uvery  prac.";
+
+// Joins the heading and the list into one double frame divided by a single line.
+std::string Separator() {
+  std::string line(75, '\xc4');
+  line.front() = '\xc7';
+  line.back() = '\xb6';
+  return line;
+}
+
+}  // namespace
+
+void BuildEnterpriseDataList(EnterpriseDataList& data) {
+  ShowKeyHints(2, 25);
+  DefineWindow(3, 2, 75, 6, 7, 0, FrameDouble, " Ekonomicke udaje o podnicich ", ShadowOn,
+               data.Heading);
+  ClearList(data.List);
+  DefineList(3, 5, 75, 19, FrameDouble, "", ShadowOn, data.List);
+  // The bar in the row colours: the list only pages, nothing is picked here.
+  SetListColours(7, 0, 7, 0, data.List);
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    AddListItem(" " + Enterprises().EconomicDataLine[s], 0, data.List);
+  }
+}
+
+void ShowEnterpriseData(EnterpriseDataList& data) {
+  BuildEnterpriseDataList(data);
+  OpenWindow(data.Heading);
+  PlaceCursor(2, 2);
+  WriteText(HeadingLine1);
+  PlaceCursor(2, 3);
+  WriteText(HeadingLine2);
+
+  ShowList(data.List);
+  PlaceCursor(1, 1);
+  WriteText(Separator());
+  ActivateWindow(data.List.Window);
+
+  std::uint8_t key = 0;
+  do {
+    BrowseList(data.List, key);
+    if (key == ScanF10) QuitIfConfirmed();
+    ShowKeyHints(2, 25);
+  } while (key != KeyEsc);
+
+  CloseList(data.List);
+  CloseWindow(data.Heading);
+}
+
+}  // namespace veloran

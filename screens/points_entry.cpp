@@ -1,0 +1,79 @@
+#include "screens/points_entry.h"
+
+#include <string>
+
+#include "core/game_instance.h"
+#include "core/opening_screens.h"
+#include "core/real6_text.h"
+#include "platform/crt.h"
+#include "platform/keys.h"
+#include "screens/confirm_quit.h"
+#include "screens/enterprise_data.h"
+#include "screens/key_hints.h"
+#include "tui/line_editor.h"
+#include "tui/message_box.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+namespace {
+
+std::uint16_t ParseOrder(std::string_view text) {
+  // A faulty or empty text reads as 0; only the low 16 bits are kept, as the field is four
+  // digits wide anyway.
+  return static_cast<std::uint16_t>(ParseInt(text).Value);
+}
+
+// A confirmed quit unwinds through the dialog with its field still allocated; the field goes
+// with it. On the ordinary way out TakeFirstField has already taken it.
+struct FieldsReleaser {
+  LineEditor& editor;
+  ~FieldsReleaser() { ReleaseFields(editor); }
+};
+
+}  // namespace
+
+void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real6 price) {
+  const std::uint16_t original = order;
+  const auto step = static_cast<std::uint16_t>(TruncToInt(price));
+
+  ShowKeyHints(5, 25);
+  TextWindow window;
+  DefineWindow(left, top, 20, 3, 7, 0, FrameSingle, " Objednavka ", ShadowOn, window);
+  OpenWindow(window);
+  PlaceCursor(3, 2);
+  WriteText("Pocet bodu:");
+
+  const std::string initial = order == 0 ? std::string() : FormatInt(order, 0);
+  LineEditor editor;
+  InitLineEditor(editor, NewInputField(15, 2, 4, initial, KindInteger, 0, nullptr));
+  const FieldsReleaser releaser{editor};
+  SetEditorColours(editor, 7, 0, 7, 0);
+
+  std::uint8_t key = 0;
+  do {
+    key = EditFields(editor);
+    if (key == ScanF1) {
+      ShowEnterpriseData(DataList);
+    } else if (key == ScanF10) {
+      QuitIfConfirmed();
+    } else if (key == KeyEnter) {
+      order = ParseOrder(RemoveBlanks(CurrentFieldText(editor)));
+      if (FromInt(order) > Game().RemainingPoints) {
+        ShowMessageBox(0, 9, "Tolik bodu nemate k dispozici.", 600);
+        key = 0;
+      } else if (order % step != 0) {
+        ShowMessageBox(0, 9, "Pocet bodu neni nasobkem kurzu.", 600);
+        key = 0;
+      }
+    }
+    ShowKeyHints(5, 25);
+  } while (key != KeyEnter && key != KeyEsc);
+
+  std::string text;
+  TakeFirstField(editor, text);
+  order = key == KeyEsc ? original : ParseOrder(text);
+  CloseWindow(window);
+}
+
+}  // namespace veloran

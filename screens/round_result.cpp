@@ -1,0 +1,61 @@
+#include "screens/round_result.h"
+
+#include <string>
+
+#include "core/enterprise_table.h"
+#include "core/game_instance.h"
+#include "core/opening_screens.h"
+#include "core/real6_text.h"
+#include "platform/crt.h"
+#include "platform/keys.h"
+#include "screens/confirm_quit.h"
+#include "screens/enterprise_data.h"
+#include "screens/key_hints.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+void ShowRoundResult() {
+  const GameState& g = Game();
+  ShowKeyHints(6, 25);
+
+  int ordered = 0;
+  for (int i = 1; i <= EnterpriseCount; ++i) {
+    if (!g.OrderPoints[i].IsZero()) ++ordered;
+  }
+  if (ordered == 0) return;
+
+  TextWindow window;
+  DefineWindow(22, static_cast<std::uint8_t>((22 - ordered) / 2), 35,
+               static_cast<std::uint8_t>(ordered + 3), 7, 0, FrameSingle,
+               " Vysledek " + FormatInt(g.RoundNumber, 0) + ". kola ", ShadowOn, window);
+  OpenWindow(window);
+  PlaceCursor(3, 2);
+  WriteText("Vase objednavky      byly");
+  int row = 3;
+  for (int i = 1; i <= EnterpriseCount; ++i) {
+    if (g.OrderPoints[i].IsZero()) continue;
+    PlaceCursor(5, row);
+    WriteText(Enterprises().EnterpriseName[i]);
+    PlaceCursor(26, row);
+    WriteText(g.Refused[i] ? "zruseny" : "prijaty");
+    ++row;
+  }
+  CursorHidden();
+
+  std::uint8_t key = 0;
+  do {
+    key = NextKey();
+    if (key == 0) key = NextKey();
+    if (key == ScanF1) {
+      ShowEnterpriseData(DataList);
+    } else if (key == ScanF10) {
+      QuitIfConfirmed();
+    }
+    ShowKeyHints(6, 25);
+  } while (key == ScanF1 || key == ScanF10);
+
+  CloseWindow(window);
+}
+
+}  // namespace veloran

@@ -1,0 +1,90 @@
+#include "screens/wave_result_screen.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/enterprise_table.h"
+#include "core/game_instance.h"
+#include "core/opening_screens.h"
+#include "core/real6_text.h"
+#include "market/wave_valuation.h"
+#include "platform/crt.h"
+#include "screens/key_hints.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+namespace {
+
+void WriteAt(int column, int row, std::string_view text) {
+  PlaceCursor(column, row);
+  WriteText(text);
+}
+
+// Joins the side frames with a single line.
+std::string Divider() {
+  std::string line(1, static_cast<char>(199));
+  line.append(68, static_cast<char>(196));
+  line.push_back(static_cast<char>(182));
+  return line;
+}
+
+void ShowNoSharesNotice() {
+  DefineWindow(16, 9, 47, 7, 7, 0, FrameDouble, "", ShadowOn, ResultWindow);
+  OpenWindow(ResultWindow);
+  WriteAt(3, 3, "     Takhle se da prijit o 1000 Kcs !!");
+  WriteAt(3, 4, "Nebyt nasi hry, prisel by jste o ne opravdu.");
+  WriteAt(3, 5, "        Kez je to pro Vas pouceni !");
+}
+
+void ShowResultTable(const WaveValuation& valuation) {
+  const int n = static_cast<int>(valuation.Rows.size());
+  DefineWindow(9, static_cast<std::uint8_t>((13 - n) / 2), 70, static_cast<std::uint8_t>(n + 13), 7,
+               0, FrameDouble, " Vysledek privatizacni vlny ", ShadowOn, ResultWindow);
+  OpenWindow(ResultWindow);
+  WriteAt(2, 2, " Nazev                   A         B         C         D         E");
+  WriteAt(1, 3, Divider());
+
+  int resultRow = 1;
+  for (const HoldingRow& holding : valuation.Rows) {
+    PlaceCursor(3, resultRow + 3);
+    ++resultRow;
+    std::string name(Enterprises().EnterpriseName[holding.Enterprise]);
+    if (name.size() < 20) name.resize(20, ' ');
+    WriteText(name);
+    WriteText(FormatReal(holding.Shares, 5, 0));
+    WriteText(FormatReal(holding.PlayerAveragePrice, 12, 2));
+    WriteText(FormatReal(holding.AveragePrice, 10, 2));
+    WriteText(FormatReal(holding.LastPrice, 10, 2));
+    WriteText(FormatReal(holding.Value, 9, 0));
+  }
+
+  WriteAt(60, n + 4, "---------");
+  WriteAt(52, n + 5, "CELKEM :" + FormatReal(valuation.PortfolioValue, 9, 0));
+  WriteAt(3, n + 6,
+          "Aktualni ucetni hodnota Vasich akcii (bod=" + FormatReal(Game().PointValue, 6, 2) +
+              "Kcs) : " + FormatReal(valuation.CrownValue, 7, 0) + " Kcs");
+  WriteAt(1, n + 7, Divider());
+  WriteAt(3, n + 8, "A - pocet akcii, ktere jste ziskal");
+  WriteAt(3, n + 9, "B - prumerna cena Vaseho nakupu v bodech");
+  WriteAt(3, n + 10, "C - prumerna cena nakupu ostatnich ucastniku v bodech");
+  WriteAt(3, n + 11, "D - cena, za kterou se akcie naposled prodaly (aktualni trzni cena)");
+  WriteAt(3, n + 12, "E - aktualni trzni hodnota Vasich akcii v bodech");
+}
+
+}  // namespace
+
+void ShowWaveResult() {
+  const WaveValuation valuation = ValueWave(Game());
+  ShowKeyHints(7, 25);
+  if (valuation.Rows.empty()) {
+    ShowNoSharesNotice();
+  } else {
+    ShowResultTable(valuation);
+  }
+  CursorHidden();
+  if (NextKey() == 0) NextKey();
+  CloseWindow(ResultWindow);
+}
+
+}  // namespace veloran

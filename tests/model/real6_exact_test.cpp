@@ -1,0 +1,246 @@
+// Every operation against an exact judge, over random operands across the whole range,
+// operands of close exponents, and results built to fall exactly on (or next to) a halfway
+// point between two neighbours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "core/real6.h"
+#include "tests/model/real6_oracle.h"
+
+namespace veloran {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORAN_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORAN_SLOW_BUILD 1
+#endif
+#endif
+
+// Pairs per operation and per operand family. The sanitizer build is an order of magnitude
+// slower, so it checks fewer; the optimised build checks over a million per operation.
+#ifdef VELORAN_SLOW_BUILD
+constexpr int kPairs = 100000;
+#else
+constexpr int kPairs = 300000;
+#endif
+
+using Op = std::function<Real6(Real6, Real6)>;
+using ExactOp = std::function<oracle::Exact(Real6, Real6)>;
+
+class Operands {
+ public:
+  explicit Operands(std::uint64_t seed) : gen_(seed) {}
+
+  std::uint64_t Bits(int n) { return n == 0 ? 0 : gen_() >> (64 - n); }
+  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
+  bool Coin() { return gen_() & 1; }
+
+  // A fraction that is random, or one of the shapes that make carries and ties likely.
+  std::uint64_t Fraction() {
+    switch (Between(0, 7)) {
+      case 0:
+        return 0;
+      case 1:
+        return (std::uint64_t{1} << 39) - 1 - Bits(Between(0, 8));
+      case 2:
+        return Bits(Between(1, 12)) << Between(0, 27);
+      default:
+        return Bits(39);
+    }
+  }
+
+  Real6 Make(int exponent) {
+    return Real6::FromParts(Coin(), static_cast<std::uint8_t>(exponent), Fraction());
+  }
+  // Anywhere in the range.
+  Real6 Any() { return Make(Between(1, 255)); }
+  // Near the exponent of `other`, so that sums cancel or carry.
+  Real6 Near(Real6 other, int spread) {
+    return Make(std::clamp(int{other.Exponent()} + Between(-spread, spread), 1, 255));
+  }
+
+ private:
+  std::mt19937_64 gen_;
+};
+
+std::string Show(Real6 x) {
+  return std::to_string(x.IsNegative()) + ":" + std::to_string(x.Exponent()) + ":" +
+         std::to_string(x.Fraction());
+}
+
+// Checks op on each pair; stops at the first few failures so a fault reads clearly.
+void CheckPairs(const char* name, const Op& op, const ExactOp& exact,
+                const std::function<std::pair<Real6, Real6>()>& next, int count) {
+  int failures = 0;
+  for (int i = 0; i < count && failures < 5; ++i) {
+    const auto [a, b] = next();
+    std::optional<Real6> got;
+    try {
+      got = op(a, b);
+    } catch (const NumericError&) {
+      got.reset();
+    }
+    const std::string verdict = oracle::Judge(exact(a, b), got);
+    if (!verdict.empty()) {
+      ++failures;
+      ADD_FAILURE() << name << " " << Show(a) << " , " << Show(b) << " -> "
+                    << (got ? Show(*got) : std::string("error")) << ": " << verdict;
+    }
+  }
+}
+
+// Four families: whole range, close exponents, exponents 38..42 apart (the operand's bits
+// straddle the rounding point) and results built on a halfway point.
+void CheckOperation(const char* name, const Op& op, const ExactOp& exact,
+                    const std::function<std::pair<Real6, Real6>(Operands&)>& halfway) {
+  Operands r(std::hash<std::string>{}(name));
+  CheckPairs(
+      name, op, exact,
+      [&] {
+        return std::pair{r.Any(), r.Any()};
+      },
+      kPairs);
+  CheckPairs(
+      name, op, exact,
+      [&] {
+        const Real6 a = r.Make(r.Between(60, 200));
+        return std::pair{a, r.Near(a, 3)};
+      },
+      kPairs);
+  CheckPairs(
+      name, op, exact,
+      [&] {
+        const Real6 a = r.Make(r.Between(50, 250));
+        const int gap = r.Between(38, 42) * (r.Coin() ? 1 : -1);
+        return std::pair{a, r.Make(std::clamp(a.Exponent() + gap, 1, 255))};
+      },
+      kPairs / 2);
+  CheckPairs(
+      name, op, exact, [&] { return halfway(r); }, kPairs);
+}
+
+// b is half a step of a (or that plus or minus a little), so a + b or a - b sits on or next to
+// a halfway point.
+std::pair<Real6, Real6> HalfStepPair(Operands& r) {
+  const Real6 a = r.Make(r.Between(45, 255));
+  std::uint64_t fraction = 0;
+  switch (r.Between(0, 3)) {
+    case 0:
+      fraction = 0;  // exactly half a step
+      break;
+    case 1:
+      fraction = 1;  // a hair over
+      break;
+    case 2:
+      fraction = (std::uint64_t{1} << 39) - 1;  // a hair under the next step, exponent - 1
+      break;
+    default:
+      fraction = std::uint64_t{1} << 38;  // one and a half half-steps
+      break;
+  }
+  const int shift = r.Between(0, 3) == 0 ? 41 : 40;
+  const Real6 b =
+      Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(a.Exponent() - shift), fraction);
+  return r.Coin() ? std::pair{a, b} : std::pair{b, a};
+}
+
+// Significands odd_a * 2^i and odd_b * 2^j with i + j = 38 or 39: the product's dropped bits
+// are often exactly one half.
+std::pair<Real6, Real6> HalfwayProduct(Operands& r) {
+  const int ea = r.Between(70, 190);
+  const int eb = r.Between(70, 190);
+  if (r.Between(0, 3) == 0) {
+    // Or a product just under 2^79, which often rounds up to the power of two.
+    const std::uint64_t ma = (std::uint64_t{1} << 40) - 1 - r.Bits(38);
+    __extension__ typedef unsigned __int128 U128;
+    const auto mb = static_cast<std::uint64_t>(((U128{1} << 79) - 1) / ma);
+    const std::uint64_t mask = (std::uint64_t{1} << 39) - 1;
+    return {Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(ea), ma & mask),
+            Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), mb & mask)};
+  }
+  const int i = r.Between(0, 38);
+  const int j = r.Between(38, 39) - i;
+  const auto odd = [&](int zeros) {
+    const int width = 40 - zeros;
+    const std::uint64_t m = (std::uint64_t{1} << (width - 1)) | r.Bits(width - 1) | 1;
+    return (m << zeros) & ((std::uint64_t{1} << 39) - 1);
+  };
+  return {Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(ea), odd(i)),
+          Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), odd(j))};
+}
+
+// A quotient cannot fall exactly halfway, but ma = mb * c / 2^41 (c odd, 41 bits) cut to a
+// whole number puts it within a hair of one.
+std::pair<Real6, Real6> NearHalfwayQuotient(Operands& r) {
+  const std::uint64_t mb = (std::uint64_t{1} << 39) | r.Bits(39);
+  const std::uint64_t c = (std::uint64_t{1} << 40) | r.Bits(40) | 1;
+  __extension__ typedef unsigned __int128 U128;
+  std::uint64_t ma = static_cast<std::uint64_t>((U128{mb} * c) >> 41) + r.Between(0, 1);
+  ma = std::clamp(ma, std::uint64_t{1} << 39, (std::uint64_t{1} << 40) - 1);
+  const int ea = r.Between(70, 190);
+  const int eb = r.Between(70, 190);
+  const auto frac = [](std::uint64_t m) { return m & ((std::uint64_t{1} << 39) - 1); };
+  return {Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(ea), frac(ma)),
+          Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), frac(mb))};
+}
+
+TEST(Real6Exact, Addition) {
+  CheckOperation(
+      "add", [](Real6 a, Real6 b) { return a + b; }, oracle::ExactSum, HalfStepPair);
+}
+
+TEST(Real6Exact, Subtraction) {
+  CheckOperation(
+      "sub", [](Real6 a, Real6 b) { return a - b; },
+      [](Real6 a, Real6 b) {
+        // Negating an exact value is exact; the oracle sees b with its sign bit flipped.
+        return oracle::ExactSum(a, Real6::FromParts(!b.IsNegative(), b.Exponent(), b.Fraction()));
+      },
+      HalfStepPair);
+}
+
+TEST(Real6Exact, Multiplication) {
+  CheckOperation(
+      "mul", [](Real6 a, Real6 b) { return a * b; }, oracle::ExactProduct, HalfwayProduct);
+}
+
+TEST(Real6Exact, Division) {
+  // A zero divisor is an error, which the oracle does not judge: keep divisors non-zero.
+  CheckOperation(
+      "div", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient, NearHalfwayQuotient);
+}
+
+TEST(Real6Exact, FromRatioAndFromInt) {
+  std::mt19937_64 gen(7);
+  int failures = 0;
+  for (int i = 0; i < kPairs && failures < 5; ++i) {
+    const auto num = static_cast<std::int64_t>(gen()) >> (gen() % 64);
+    const std::uint64_t den = (gen() >> (gen() % 64)) | 1;
+    const oracle::Exact exact{num < 0, oracle::Nat(num < 0 ? 0 - std::uint64_t(num) : num),
+                              oracle::Nat(den), 0};
+    const std::string verdict = oracle::Judge(exact, Real6::FromRatio(num, den));
+    if (!verdict.empty()) {
+      ++failures;
+      ADD_FAILURE() << num << " / " << den << ": " << verdict;
+    }
+    const auto n = static_cast<std::int32_t>(gen());
+    const Real6 x = FromInt(n);
+    EXPECT_EQ(
+        oracle::Judge({n < 0, oracle::Nat(n < 0 ? 0 - std::uint64_t(n) : n), oracle::Nat(1), 0}, x),
+        "");
+    if (n != INT32_MIN) {
+      EXPECT_EQ(TruncToInt(x), n);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veloran

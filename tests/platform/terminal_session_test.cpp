@@ -1,0 +1,401 @@
+// The real terminal backend and its session, run in a child process on a pseudo-terminal:
+// what reaches the terminal, which keys come out, and that every way out gives the terminal
+// back.
+#include "platform/terminal_session.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/crt.h"
+#include "platform/screen_memory.h"
+
+namespace veloran {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kLeaveAltScreen = "\033[?1049l";  // xterm-256color rmcup
+constexpr const char* kCursorVisible = "\033[?25h";
+
+// Records the keys it reads and quits with 7 at 'q'.
+std::string keysRead;
+int EchoKeys() {
+  keysRead.clear();
+  WriteText("READY");
+  for (;;) {
+    const std::uint8_t ch = NextKey();
+    if (ch == 'q') return 7;
+    keysRead += std::to_string(ch) + ",";
+  }
+}
+
+void WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+class PtyChild {
+ public:
+  // Starts body inside RunOnTerminal in a child on a new 80 x 25 pseudo-terminal. After the
+  // session the child reports on the terminal it got back, then exits with the session's code.
+  PtyChild(std::function<int()> body, const char* term) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+      if (term != nullptr) {
+        setenv("TERM", term, 1);
+      } else {
+        unsetenv("TERM");
+      }
+      setenv("LC_ALL", "C.UTF-8", 1);
+      unsetenv("ESCDELAY");
+      unsetenv("LINES");
+      unsetenv("COLUMNS");
+      Screen().Fill(Cell{});
+      InitKit();
+      const int code = RunOnTerminal(body);
+      termios modes{};
+      tcgetattr(STDIN_FILENO, &modes);
+      int pending = -1;
+      ioctl(STDIN_FILENO, FIONREAD, &pending);
+      const bool restored = (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
+      const std::string report = "\nAFTER restored=" + std::to_string(restored) +
+                                 " pending=" + std::to_string(pending) + " keys=" + keysRead +
+                                 " END\n";
+      WriteAll(STDOUT_FILENO, report);
+      _exit(code);
+    }
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~PtyChild() {
+    if (!exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  // Reads the terminal until text has appeared after position from; false on timeout.
+  bool WaitFor(const std::string& text, std::size_t from = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (output_.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !Pump(50)) return false;
+    }
+    return true;
+  }
+  void Type(const std::string& keys) { WriteAll(master_, keys); }
+  void Signal(int sig) { kill(pid_, sig); }
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Waits for the child to end, reading all it writes; the raw wait status.
+  int Finish() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the child did not end; output: " << output_;
+        return -1;
+      }
+      Pump(20);
+    }
+    exited_ = true;
+    while (Pump(50)) {
+    }
+    return status;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  // Reads what is there; false once the terminal has nothing more to give.
+  bool Pump(int timeoutMs) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeoutMs) <= 0) return !exited_;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+// The part of the output after the session, written by the child on its own.
+std::string Report(const std::string& output) {
+  const std::size_t at = output.rfind("AFTER ");
+  return at == std::string::npos ? "" : output.substr(at, output.find(" END", at) - at);
+}
+
+// Whether text is nothing but SGR sequences (ESC [ digits and semicolons m).
+bool OnlyColourChanges(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "\033[") != 0) return false;
+    i += 2;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ';'))
+      ++i;
+    if (i == text.size() || text[i] != 'm') return false;
+    ++i;
+  }
+  return true;
+}
+
+// The terminal left curses mode last: the main screen back and the cursor visible.
+void ExpectGivenBack(const std::string& output) {
+  const std::size_t left = output.rfind(kLeaveAltScreen);
+  ASSERT_NE(left, std::string::npos) << output;
+  EXPECT_EQ(output.find("\033[?1049h", left), std::string::npos);
+  // The last word on the cursor is "visible".
+  const std::size_t visible = output.rfind(kCursorVisible);
+  ASSERT_NE(visible, std::string::npos);
+  const std::size_t hidden = output.rfind("\033[?25l");
+  if (hidden != std::string::npos) {
+    EXPECT_GT(visible, hidden);
+  }
+}
+
+TEST(TerminalSession, KeysArriveInTheDosConventionAndTheTerminalIsGivenBack) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY")) << child.Output();
+  // F1 two ways, Home four ways, End, Up in both cursor modes, Shift+F1, F11, Del,
+  // Backspace, Enter, Tab, Ctrl+Y, a typed e acute and c caron (not in code page 437).
+  child.Type("\033OP\033[11~\033OH\033[H\033[1~\033[7~\033[4~\033[A\033OA\033[1;2P\033[23~");
+  child.Type(
+      "\033[3~\x7f\x08\r\n\t\x19\xc3\xa9\xc4\x8d"
+      "A");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\033");  // Esc alone, read once the escape delay is over
+  std::this_thread::sleep_for(200ms);
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()),
+            "AFTER restored=1 pending=0 keys=0,59,0,59,0,71,0,71,0,71,0,71,0,79,0,72,0,72,0,84,"
+            "0,133,0,83,8,8,13,13,9,25,130,65,27,");
+  ExpectGivenBack(child.Output());
+}
+
+TEST(TerminalSession, CtrlCEndsWith130AndLeavesNoKeyForTheShell) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("ab\x03typed after");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=97,98,");
+  ExpectGivenBack(child.Output());
+}
+
+TEST(TerminalSession, TerminationSignalsEndTheKeyWaitAndTheSleep) {
+  struct Case {
+    int Sig;
+    bool WhileSleeping;
+  };
+  for (const Case c :
+       {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGINT, true}}) {
+    SCOPED_TRACE(std::string(strsignal(c.Sig)) + (c.WhileSleeping ? " sleeping" : " reading"));
+    auto sleeper = [] {
+      WriteText("READY");
+      Pause(60'000);
+      return 0;
+    };
+    PtyChild child(c.WhileSleeping ? std::function<int()>(sleeper) : EchoKeys, "xterm-256color");
+    ASSERT_TRUE(child.WaitFor("READY"));
+    const auto start = std::chrono::steady_clock::now();
+    child.Signal(c.Sig);
+    const int status = child.Finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.Sig);
+    EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=");
+    ExpectGivenBack(child.Output());
+  }
+}
+
+TEST(TerminalSession, AFatalErrorIsToldAfterTheTerminalIsBack) {
+  PtyChild child(
+      [] {
+        WriteText("READY");
+        NextKey();
+        throw std::overflow_error("Real6 overflow");
+        return 0;
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("x");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string& out = child.Output();
+  const std::size_t message = out.find("veloran: fatal error: Real6 overflow\r\n");
+  ASSERT_NE(message, std::string::npos) << out;
+  EXPECT_LT(out.rfind(kLeaveAltScreen), message);
+  ExpectGivenBack(out);
+}
+
+[[gnu::noinline]] void Throw() {
+  throw std::logic_error("escaped");
+}
+void ThrowWhereNoneMayPass() noexcept {
+  Throw();
+}
+
+TEST(TerminalSession, AnExceptionThatEndsInTerminateStillGivesTheTerminalBack) {
+  PtyChild child(
+      [] {
+        WriteText("READY");
+        NextKey();
+        ThrowWhereNoneMayPass();
+        return 0;
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("x");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  ExpectGivenBack(child.Output());
+}
+
+TEST(TerminalSession, WithoutAUsableTerminalOneLineAndNothingElse) {
+  struct Case {
+    const char* Term;
+    const char* Line;
+  };
+  for (const Case c : {Case{nullptr, "veloran: the terminal type is not set (TERM)\r\n"},
+                       Case{"no-such-terminal",
+                            "veloran: cannot use the terminal type "
+                            "\"no-such-terminal\" (TERM)\r\n"},
+                       Case{"dumb", "veloran: cannot use the terminal type \"dumb\" (TERM)\r\n"}}) {
+    SCOPED_TRACE(c.Term != nullptr ? c.Term : "(unset)");
+    PtyChild child(EchoKeys, c.Term);
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string& out = child.Output();
+    EXPECT_EQ(out.substr(0, out.find("\r\nAFTER")), c.Line);
+    EXPECT_EQ(Report(out), "AFTER restored=1 pending=0 keys=");
+  }
+}
+
+TEST(TerminalSession, StandardInputThatIsNoTerminalIsRefused) {
+  int errors[2];
+  ASSERT_EQ(pipe(errors), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    setenv("TERM", "xterm-256color", 1);
+    _exit(RunOnTerminal([] { return 0; }));
+  }
+  close(errors[1]);
+  std::string text;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(errors[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  close(errors[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "veloran: standard input and output must be a terminal\n");
+}
+
+TEST(TerminalSession, ATooSmallTerminalAsksForMoreAndTheGameComesBack) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Resize(60, 20);
+  ASSERT_TRUE(child.WaitFor("60x20. Please enlarge it.")) << child.Output();
+  // Broken between words to fit 60 columns.
+  EXPECT_NE(child.Output().find("VELORAN needs a terminal of at least 80 x 25; this one is\r"),
+            std::string::npos);
+  const std::size_t shown = child.Output().size();
+  child.Type("z");  // keys typed blind are dropped
+  std::this_thread::sleep_for(100ms);
+  child.Resize(100, 30);
+  ASSERT_TRUE(child.WaitFor("READY", shown)) << child.Output();
+  // Centred: screen column 1 at terminal column 11, row 1 at row 3.
+  const std::size_t origin = child.Output().find("\033[3;11H", shown);
+  ASSERT_NE(origin, std::string::npos) << child.Output().substr(shown);
+  const std::size_t ready = child.Output().find("READY", origin);
+  ASSERT_NE(ready, std::string::npos);
+  const std::string between = child.Output().substr(origin + 7, ready - origin - 7);
+  EXPECT_TRUE(OnlyColourChanges(between)) << between;
+  child.Type("kq");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=107,");
+}
+
+TEST(TerminalSession, KeysTypedDuringAPauseStayForTheNextRead) {
+  PtyChild child(
+      [] {
+        WriteText("READY");
+        Pause(400);
+        return static_cast<int>(NextKey());
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("k");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 'k');
+}
+
+TEST(TerminalSession, EachRunOfTonesRingsTheBellOnce) {
+  PtyChild child(
+      [] {
+        for (int i = 0; i < 3; ++i) ToneOn(1100);
+        ToneOff();
+        ToneOn(100);
+        ToneOff();
+        WriteText("\x07");
+        WriteText("READY");
+        NextKey();
+        return 0;
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("x");
+  child.Finish();
+  EXPECT_EQ(std::count(child.Output().begin(), child.Output().end(), '\a'), 3);
+}
+
+}  // namespace
+}  // namespace veloran

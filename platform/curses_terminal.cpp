@@ -329,21 +329,30 @@ int NearestXterm256(int red, int green, int blue) {
   return best;
 }
 
+namespace {
+
+struct Rgb {
+  int Red, Green, Blue;
+};
+
+// The DOS palette: 0xAA for a dark channel, 0xFF for a bright one, 0x55 for the half of
+// brown and the bright colours' base.
+Rgb DosRgb(int dos) {
+  const int base = dos >= 8 ? 0x55 : 0;
+  const int on = dos >= 8 ? 0xFF : 0xAA;
+  return {(dos & 4) ? on : base, dos == 6 ? 0x55 : ((dos & 2) ? on : base), (dos & 1) ? on : base};
+}
+
+}  // namespace
+
 TerminalColour MapDosColour(int dosColour, int colours) {
   const int dos = dosColour & 0x0F;
   if (colours >= 256) {
-    // The DOS palette: 0xAA for a dark channel, 0xFF for a bright one, 0x55 for the half of
-    // brown and the bright colours' base.
     static const std::array<int, 16> kPalette = [] {
       std::array<int, 16> indices{};
       for (int c = 0; c < 16; ++c) {
-        const int base = c >= 8 ? 0x55 : 0;
-        const int on = c >= 8 ? 0xFF : 0xAA;
-        const int red = (c & 4) ? on : base;
-        int green = (c & 2) ? on : base;
-        const int blue = (c & 1) ? on : base;
-        if (c == 6) green = 0x55;
-        indices[c] = NearestXterm256(red, green, blue);
+        const Rgb rgb = DosRgb(c);
+        indices[c] = NearestXterm256(rgb.Red, rgb.Green, rgb.Blue);
       }
       return indices;
     }();
@@ -648,7 +657,22 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  if (has_colors()) start_color();
+  if (has_colors()) {
+    start_color();
+    // Where the terminal lets us, its entries for our 16 colours take the exact DOS values;
+    // curses puts the terminal's own palette back when it ends.
+    if (COLORS >= 256 && can_change_color()) {
+      for (int dos = 0; dos < 16; ++dos) {
+        const Rgb rgb = DosRgb(dos);
+        // Rounded up so that the terminal's 0..255 from our 0..1000 comes back exact.
+        const auto scale = [](int channel) {
+          return static_cast<short>((channel * 1000 + 254) / 255);
+        };
+        init_color(static_cast<short>(MapDosColour(dos, COLORS).Index), scale(rgb.Red),
+                   scale(rgb.Green), scale(rgb.Blue));
+      }
+    }
+  }
   for (const ExtraSequence& extra : kExtraSequences) {
     if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
   }

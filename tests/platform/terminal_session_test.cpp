@@ -390,11 +390,30 @@ TEST(TerminalSession, EachRunOfTonesRingsTheBellOnce) {
         NextKey();
         return 0;
       },
-      "xterm-256color");
+      "screen");  // no palette sequences, whose terminators could pass for bells
   ASSERT_TRUE(child.WaitFor("READY"));
   child.Type("x");
   child.Finish();
   EXPECT_EQ(std::count(child.Output().begin(), child.Output().end(), '\a'), 3);
+}
+
+TEST(TerminalSession, AColourChangingTerminalGetsTheExactPaletteAndItsOwnBack) {
+  PtyChild child(
+      [] {
+        WriteText("READY");
+        NextKey();
+        return 0;
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("x");
+  child.Finish();
+  const std::string& out = child.Output();
+  // DOS red is AA0000 and light grey AAAAAA, whatever entries they take.
+  EXPECT_NE(out.find(";rgb:AA/00/00\x1b\\"), std::string::npos);
+  EXPECT_NE(out.find(";rgb:AA/AA/AA\x1b\\"), std::string::npos);
+  EXPECT_NE(out.find(";rgb:AA/55/00\x1b\\"), std::string::npos);
+  EXPECT_NE(out.find("\x1b]104\x07"), out.npos) << "the terminal's palette is not given back";
 }
 
 }  // namespace

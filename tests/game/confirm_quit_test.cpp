@@ -19,22 +19,8 @@ namespace {
 
 using testing::Cp437ToUtf8;
 using testing::RowText;
-
-void FillWithPattern() {
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int col = 1; col <= ScreenColumns; ++col) {
-      Screen().Write(col, row,
-                     Cell{static_cast<std::uint8_t>('!' + (row * 5 + col) % 90),
-                          static_cast<std::uint8_t>((row * 29 + col * 7) % 256)});
-    }
-  }
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using testing::Repeat;
+using testing::FillWithPattern;
 
 class ConfirmQuitTest : public ::testing::Test {
  protected:

@@ -17,18 +17,8 @@ namespace veloran {
 namespace {
 
 using testing::HeadlessScreen;
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string Row(const ScreenMemory& screen, int row, int first, int last) {
-  std::string bytes;
-  for (int c = first; c <= last; ++c) bytes.push_back(static_cast<char>(screen.Read(c, row).Char));
-  return testing::Cp437ToUtf8(bytes);
-}
+using testing::Repeat;
+using testing::TextOf;
 
 std::string DataLine(const char* name, int a, int b, int c, int d, int e, int f, int g) {
   char line[80];
@@ -63,14 +53,14 @@ class EnterpriseDataTest : public ::testing::Test {
 
   void ExpectPage(const ScreenMemory& screen, int top, std::uint8_t up, std::uint8_t down) {
     for (int k = 1; k <= 17; ++k) {
-      EXPECT_EQ(Row(screen, 5 + k, 4, 76), ShownLine(top + k - 1)) << "page row " << k;
+      EXPECT_EQ(TextOf(screen, 5 + k, 4, 76), ShownLine(top + k - 1)) << "page row " << k;
     }
     const std::string upMark = testing::Cp437ToUtf8(std::string(1, static_cast<char>(up)));
     const std::string downMark = testing::Cp437ToUtf8(std::string(1, static_cast<char>(down)));
-    EXPECT_EQ(Row(screen, 6, 3, 3), upMark);
-    EXPECT_EQ(Row(screen, 6, 77, 77), upMark);
-    EXPECT_EQ(Row(screen, 22, 3, 3), downMark);
-    EXPECT_EQ(Row(screen, 22, 77, 77), downMark);
+    EXPECT_EQ(TextOf(screen, 6, 3, 3), upMark);
+    EXPECT_EQ(TextOf(screen, 6, 77, 77), upMark);
+    EXPECT_EQ(TextOf(screen, 22, 3, 3), downMark);
+    EXPECT_EQ(TextOf(screen, 22, 77, 77), downMark);
   }
 
   void ExpectCallerBack() {
@@ -99,18 +89,18 @@ TEST_F(EnterpriseDataTest, OpensOnTheFirstSeventeenEnterprisesAndEscPutsAllBack)
   ASSERT_EQ(seen_.size(), 1u);
   const ScreenMemory& s = seen_[0];
 
-  EXPECT_EQ(Row(s, 2, 3, 77),
+  EXPECT_EQ(TextOf(s, 2, 3, 77),
             "╔" + Repeat("═", 21) + " Ekonomicke udaje o podnicich " + Repeat("═", 22) + "╗");
-  EXPECT_EQ(Row(s, 3, 3, 77),
+  EXPECT_EQ(TextOf(s, 3, 3, 77),
             "║                    Celkovy  Maj.pro  Proc.   Udaje za 1.pol.1991    Poc.║");
-  EXPECT_EQ(Row(s, 4, 3, 77),
+  EXPECT_EQ(TextOf(s, 4, 3, 77),
             "║ Nazev              majetek  kup.pr.  k.p.   Trzby    Zisk   Uvery  prac.║");
-  EXPECT_EQ(Row(s, 5, 3, 77), "╟" + Repeat("─", 73) + "╢");
+  EXPECT_EQ(TextOf(s, 5, 3, 77), "╟" + Repeat("─", 73) + "╢");
   ExpectPage(s, 1, 186, 31);
-  EXPECT_EQ(Row(s, 23, 3, 77), "╚" + Repeat("═", 73) + "╝");
+  EXPECT_EQ(TextOf(s, 23, 3, 77), "╚" + Repeat("═", 73) + "╝");
   // The lines are the enterprise table's, in index order.
-  EXPECT_EQ(Row(s, 6, 5, 75), DataLine("Banka", 510200, 250000, 49, 302172, 112321, 0, 380));
-  EXPECT_EQ(Row(s, 22, 5, 75), DataLine("Vydavatelstvi POP", 1380, 483, 35, 1980, 89, 4890, 24));
+  EXPECT_EQ(TextOf(s, 6, 5, 75), DataLine("Banka", 510200, 250000, 49, 302172, 112321, 0, 380));
+  EXPECT_EQ(TextOf(s, 22, 5, 75), DataLine("Vydavatelstvi POP", 1380, 483, 35, 1980, 89, 4890, 24));
 
   // One table in black on grey, no bar to be seen, and the shadows beside and below it.
   for (int r = 2; r <= 23; ++r) {
@@ -119,7 +109,7 @@ TEST_F(EnterpriseDataTest, OpensOnTheFirstSeventeenEnterprisesAndEscPutsAllBack)
   for (int r = 3; r <= 22; ++r) EXPECT_EQ(s.Read(78, r).Attr, 0x07) << r;
   for (int c = 4; c <= 78; ++c) EXPECT_EQ(s.Read(c, 24).Attr, 0x07) << c;
   EXPECT_EQ(s.Read(3, 24), before_.Read(3, 24));
-  EXPECT_EQ(Row(s, 25, 1, 64), Variant2);
+  EXPECT_EQ(TextOf(s, 25, 1, 64), Variant2);
 
   ExpectCallerBack();
   EXPECT_EQ(testing::RowText(25, 1, 64), Variant2);
@@ -131,9 +121,9 @@ TEST_F(EnterpriseDataTest, EndShowsTheLastSeventeen) {
   ShowEnterpriseData(data_);
   ASSERT_EQ(seen_.size(), 2u);
   ExpectPage(seen_[1], 16, 30, 186);
-  EXPECT_EQ(Row(seen_[1], 22, 5, 75),
+  EXPECT_EQ(TextOf(seen_[1], 22, 5, 75),
             DataLine("Bytovy podnik", 56700, 55000, 97, 20650, 1830, 0, 101));
-  EXPECT_EQ(Row(seen_[1], 5, 3, 77), "╟" + Repeat("─", 73) + "╢");
+  EXPECT_EQ(TextOf(seen_[1], 5, 3, 77), "╟" + Repeat("─", 73) + "╢");
   ExpectCallerBack();
 }
 
@@ -169,12 +159,12 @@ TEST_F(EnterpriseDataTest, QuitAnsweredNoKeepsTheScreenWhereItWas) {
     ShowEnterpriseData(data_);
     ASSERT_EQ(seen_.size(), 5u);
     // The question was asked over the table...
-    EXPECT_NE(Row(seen_[3], 12, 23, 56).find("Opravdu chcete ukoncit hru ? (A/N)"),
+    EXPECT_NE(TextOf(seen_[3], 12, 23, 56).find("Opravdu chcete ukoncit hru ? (A/N)"),
               std::string::npos);
     // ...and after the no the table is back as it was, hint line included.
     EXPECT_TRUE(seen_[4].All() == seen_[2].All());
     ExpectPage(seen_[4], 16, 30, 186);
-    EXPECT_EQ(Row(seen_[4], 25, 1, 64), Variant2);
+    EXPECT_EQ(TextOf(seen_[4], 25, 1, 64), Variant2);
     ExpectCallerBack();
   }
 }

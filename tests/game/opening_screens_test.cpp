@@ -20,37 +20,12 @@ using testing::Cp437ToUtf8;
 using testing::RowAttrs;
 using testing::RowText;
 using testing::ScreenText;
+using testing::Repeat;
+using testing::Padded;
+using testing::FillWithPattern;
+using testing::Attrs;
 
 const std::string Shade = Cp437ToUtf8("\xB0");
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
-// A screen no window draws by chance: every cell its own character and attribute.
-void FillWithPattern() {
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int col = 1; col <= ScreenColumns; ++col) {
-      Screen().Write(col, row,
-                     Cell{static_cast<std::uint8_t>('!' + (row * 7 + col) % 90),
-                          static_cast<std::uint8_t>((row * 31 + col * 3) % 256)});
-    }
-  }
-}
-
-std::vector<std::uint8_t> Attrs(std::initializer_list<std::pair<int, std::uint8_t>> runs) {
-  std::vector<std::uint8_t> out;
-  for (auto [count, attr] : runs) out.insert(out.end(), static_cast<std::size_t>(count), attr);
-  return out;
-}
 
 const std::string IntroHints = Padded(" F10,Esc konec,     jina klavesa pokracovani", 80);
 

@@ -19,19 +19,8 @@ namespace {
 using testing::Cp437ToUtf8;
 using testing::RowText;
 using testing::ScreenText;
-
-std::string TextOf(const ScreenMemory& screen, int row, int first, int last) {
-  std::string bytes;
-  for (int c = first; c <= last; ++c) bytes.push_back(static_cast<char>(screen.Read(c, row).Char));
-  return Cp437ToUtf8(bytes);
-}
-
-bool ScreenShows(const ScreenMemory& screen, const std::string& text) {
-  for (int row = 1; row <= ScreenRows; ++row) {
-    if (TextOf(screen, row, 1, ScreenColumns).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
+using testing::TextOf;
+using testing::ScreenShows;
 
 const std::string SheetHints = Cp437ToUtf8(
     "\x18\x19 nastaveni PgUp,PgDn listovani Enter volba Esc konec objednavek F10 konec hry");

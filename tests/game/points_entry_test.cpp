@@ -18,23 +18,11 @@ namespace {
 using testing::Cp437ToUtf8;
 using testing::RowText;
 using testing::ScreenText;
+using testing::TextOf;
+using testing::ScreenShows;
 
 const std::string NotAvailable = "Tolik bodu nemate k dispozici.";
 const std::string NotMultiple = "Pocet bodu neni nasobkem kurzu.";
-
-// Columns first..last of a row of a screen seen earlier.
-std::string TextOf(const ScreenMemory& screen, int row, int first, int last) {
-  std::string bytes;
-  for (int c = first; c <= last; ++c) bytes.push_back(static_cast<char>(screen.Read(c, row).Char));
-  return Cp437ToUtf8(bytes);
-}
-
-bool ScreenShows(const ScreenMemory& screen, const std::string& text) {
-  for (int row = 1; row <= ScreenRows; ++row) {
-    if (TextOf(screen, row, 1, ScreenColumns).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
 
 const std::string DialogHints = Cp437ToUtf8("cislice,\x1b\x1a,Del,Ins,Bcksp editace,");
 

@@ -20,28 +20,13 @@ namespace {
 using testing::Cp437ToUtf8;
 using testing::RowAttrs;
 using testing::ScreenText;
+using testing::Repeat;
+using testing::Padded;
+using testing::Attrs;
 
 const std::string Shade = Cp437ToUtf8("\xB0");
 const std::string DoubleBar = Cp437ToUtf8("\xCD");
 const std::string DoubleSide = Cp437ToUtf8("\xBA");
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
-std::vector<std::uint8_t> Attrs(std::initializer_list<std::pair<int, std::uint8_t>> runs) {
-  std::vector<std::uint8_t> out;
-  for (auto [count, attr] : runs) out.insert(out.end(), static_cast<std::size_t>(count), attr);
-  return out;
-}
 
 // A screen row of the table window: 68 inner columns between the double sides, the backdrop
 // around it and the shadow at column 79.

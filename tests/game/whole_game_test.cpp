@@ -21,17 +21,7 @@ namespace veloran {
 namespace {
 
 using testing::RowText;
-
-// A screen no window draws by chance: every cell its own character and attribute.
-void FillWithPattern() {
-  for (int row = 1; row <= ScreenRows; ++row) {
-    for (int col = 1; col <= ScreenColumns; ++col) {
-      Screen().Write(col, row,
-                     Cell{static_cast<std::uint8_t>('!' + (row * 7 + col) % 90),
-                          static_cast<std::uint8_t>((row * 31 + col * 3) % 256)});
-    }
-  }
-}
+using testing::FillWithPattern;
 
 bool Shows(const std::string& text) {
   for (int row = 1; row <= ScreenRows; ++row) {

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/headless_backend.h"
+#include "platform/screen_memory.h"
 
 namespace veloran::testing {
 
@@ -31,5 +35,18 @@ std::vector<std::uint8_t> RowAttrs(int row);
 std::uint8_t AttrAt(int column, int row);
 // Code page 437 bytes as UTF-8, the way the screen shows them.
 std::string Cp437ToUtf8(std::string_view bytes);
+
+// Columns first..last of a row of a screen kept from earlier, as UTF-8.
+std::string TextOf(const ScreenMemory& screen, int row, int first, int last);
+// Whether any row of a kept screen contains the text.
+bool ScreenShows(const ScreenMemory& screen, std::string_view text);
+// Fills the screen with a pattern no window draws by chance: every cell its own character
+// and attribute, so that a restore that misses a cell shows.
+void FillWithPattern();
+
+std::string Repeat(std::string_view s, int n);
+std::string Padded(std::string_view text, int width);
+// A row of attributes from runs of (count, attribute).
+std::vector<std::uint8_t> Attrs(std::initializer_list<std::pair<int, std::uint8_t>> runs);
 
 }  // namespace veloran::testing

@@ -15,6 +15,7 @@ namespace veloran {
 namespace {
 
 using testing::HeadlessScreen;
+using testing::Repeat;
 
 void FillPattern() {
   for (int r = 1; r <= ScreenRows; ++r) {
@@ -30,12 +31,6 @@ std::string Row(const ScreenMemory& screen, int row, int first, int last) {
   std::string bytes;
   for (int c = first; c <= last; ++c) bytes.push_back(static_cast<char>(screen.Read(c, row).Char));
   return testing::Cp437ToUtf8(bytes);
-}
-
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
 }
 
 class MessageBoxTest : public ::testing::Test {

@@ -244,11 +244,12 @@ def main():
         print("tmux is missing")
         return 2
     workdir = tempfile.mkdtemp(prefix="veloran-robust-")
+    # A clean environment for the pane, but a sanitizer build keeps its options.
+    passed_on = [f"{name}={os.environ[name]}" for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS")
+                 if name in os.environ]
     tmux("new-session", "-d", "-s", SESSION, "-x", str(COLUMNS), "-y", str(ROWS),
          "env", "-i", f"PATH={os.environ.get('PATH', '/usr/bin:/bin')}", "TERM=tmux-256color",
-         "LANG=C.UTF-8", "PS1=$ ",
-         # The heap at exit is the fuzzer's business; here only the terminal counts.
-         "ASAN_OPTIONS=detect_leaks=0", "bash", "--norc", "--noprofile")
+         "LANG=C.UTF-8", "PS1=$ ", *passed_on, "bash", "--norc", "--noprofile")
     try:
         tmux("set-option", "-t", SESSION, "window-size", "manual")
         wait_until("the shell", lambda: "$" in capture())

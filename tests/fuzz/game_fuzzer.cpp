@@ -1,6 +1,7 @@
 // Plays the whole game with the fuzzer's bytes as keys. At every key the game reads it checks
 // that the bottom row names the keys of the screen that reads it, and that the books of the
-// wave balance. Any other exception than the two ways a run may end escapes and is a crash.
+// wave balance. A run ends with the game, with a ProgramEnd (a confirmed quit, Ctrl+C) or when
+// the keys run out; any other exception escapes and is a crash.
 //
 // Bytes to keys: a byte 1..255 is that plain key (3 is Ctrl+C); a 0 byte makes the next byte
 // the scan code of an extended key.
@@ -257,9 +258,9 @@ void CheckBooks(Books books, Shown shown) {
 }
 
 // When the fuzzer's keys are used up the run is played on to its normal end, so that every
-// screen is also left the ordinary way after whatever the keys did, and nothing is torn down
-// by an exception (which would drop the screens' heap blocks). A game that will not end within
-// this many keys is left to run out of keys.
+// screen is also left the ordinary way after whatever the keys did, and the closing screens
+// and the heap's state at the end are checked too. A game that will not end within this many
+// keys is left to run out of keys.
 constexpr int WindDownLimit = 400;
 
 std::uint8_t WindDownKey(Shown shown) {
@@ -290,6 +291,7 @@ Run* current = nullptr;
 // VELORAN_FUZZ_TRACE set: every key read names its screen, and each run shows its last screen.
 const bool tracing = std::getenv("VELORAN_FUZZ_TRACE") != nullptr;
 std::uint64_t keysRead = 0;  // the wind-down keys included
+std::uint64_t windDownTotal = 0;
 std::uint64_t bytesRun = 0;
 std::uint64_t runs = 0;
 
@@ -330,6 +332,7 @@ void OnKeyRead() {
 
   if (current->backend.PendingKeys() == 0 && current->windDownKeys < WindDownLimit) {
     ++current->windDownKeys;
+    ++windDownTotal;
     current->backend.Type(WindDownKey(sight.What));
   }
 }
@@ -355,10 +358,13 @@ void ResetProgram(Run& run) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] {
-    std::fprintf(stderr, "veloran fuzzer: %llu runs, %llu input bytes, %llu keys read\n",
+    std::fprintf(stderr,
+                 "veloran fuzzer: %llu runs, %llu input bytes, %llu keys read (%llu of them to "
+                 "play a run to its end)\n",
                  static_cast<unsigned long long>(veloran::runs),
                  static_cast<unsigned long long>(veloran::bytesRun),
-                 static_cast<unsigned long long>(veloran::keysRead));
+                 static_cast<unsigned long long>(veloran::keysRead),
+                 static_cast<unsigned long long>(veloran::windDownTotal));
   });
   return 0;
 }

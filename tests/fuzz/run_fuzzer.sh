@@ -15,10 +15,10 @@ mkdir -p "$work" "$findings"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0"
 
-# The first folder takes the new inputs; the committed seeds are only read.
+# The first folder takes the new inputs; the committed seeds are only read. A game needs long
+# key sequences to get far, so inputs may be long from the start (-len_control=0).
 exec build/fuzz/tests/fuzz/veloran_game_fuzzer \
-  -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -max_len=2048 -len_control=0 -timeout=20 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$findings/" \
   "$work" tests/fuzz/corpus

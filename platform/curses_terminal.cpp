@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -430,6 +431,8 @@ struct CursesTerminal::Impl {
   bool utf8 = false;
   bool toneSounding = false;
   bool tooSmall = false;
+  // Keys taken from the terminal but not read by the game yet.
+  std::deque<KeyPress> typed;
   int originLeft = -1;  // where screen column 1 / row 1 sits on the terminal
   int originTop = -1;
   int cursorVisibility = -1;
@@ -708,27 +711,44 @@ void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& curso
   impl_->Draw();
 }
 
-KeyPress CursesTerminal::ReadKey() {
+// Takes every key the terminal has ready into the queue. Ctrl+C breaks in at once, as the
+// break key did on DOS: whatever was typed before it is dropped, so a long queue of keys
+// that each cost a warble or a message box cannot hold it back.
+void CursesTerminal::TakeTypedKeys() {
   for (;;) {
-    impl_->CheckSignals();
     wint_t ch = 0;
     const int status = wget_wch(stdscr, &ch);
+    if (status == ERR) return;
     if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
       impl_->Draw();
       continue;
     }
-    if (status != ERR) {
-      // While the game cannot be seen, keys would act blind; only Ctrl+C gets through.
-      if (impl_->tooSmall && !(status == OK && ch == KeyCtrlC)) continue;
-      const std::optional<KeyPress> key = DecodeCursesKey(status == KEY_CODE_YES, ch);
-      if (key) return *key;
+    if (status == OK && ch == KeyCtrlC) {
+      impl_->typed.assign(1, KeyPress{KeyCtrlC, 0});
       continue;
+    }
+    // While the game cannot be seen, keys would act blind.
+    if (impl_->tooSmall) continue;
+    const std::optional<KeyPress> key = DecodeCursesKey(status == KEY_CODE_YES, ch);
+    if (key) impl_->typed.push_back(*key);
+  }
+}
+
+KeyPress CursesTerminal::ReadKey() {
+  for (;;) {
+    impl_->CheckSignals();
+    TakeTypedKeys();
+    if (!impl_->typed.empty()) {
+      const KeyPress key = impl_->typed.front();
+      impl_->typed.pop_front();
+      return key;
     }
     impl_->Wait(true, -1);
   }
 }
 
 void CursesTerminal::DrainInput() {
+  impl_->typed.clear();
   flushinp();
 }
 
@@ -751,9 +771,11 @@ void CursesTerminal::Sleep(int milliseconds) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     impl_->CheckSignals();
+    // Keys typed meanwhile stay queued for the game; a Ctrl+C among them is seen at once.
+    TakeTypedKeys();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return;
-    impl_->Wait(false, static_cast<int>(left));
+    impl_->Wait(true, static_cast<int>(left));
   }
 }
 

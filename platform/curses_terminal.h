@@ -95,6 +95,7 @@ class CursesTerminal : public Backend {
  private:
   struct Impl;
   explicit CursesTerminal(std::unique_ptr<Impl> impl);
+  void TakeTypedKeys();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -214,7 +214,8 @@ TEST(TerminalSession, CtrlCEndsWith130AndLeavesNoKeyForTheShell) {
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=97,98,");
+  // The break acts at once: keys typed before it and not read yet go with it.
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=");
   ExpectGivenBack(child.Output());
 }
 

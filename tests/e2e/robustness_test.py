@@ -203,11 +203,11 @@ def test_key_flood(workdir):
         keys(*batch)
         sent += len(batch)
     check(f"flood of {sent} keys: the program is still running", game.running())
-    # Still reading keys: Ctrl+C has to end it from whatever screen it is on. It waits behind
-    # the keys not read yet (each refused one costs a warble or a message box), so give it time.
+    # Still reading keys: Ctrl+C has to end it from whatever screen it is on, at once, not
+    # behind the keys not read yet (each refused one would cost a warble or a message box).
     started = time.monotonic()
     keys("C-c")
-    rc = game.wait_exit(timeout=120)
+    rc = game.wait_exit(timeout=10)
     check(f"flood: Ctrl+C afterwards ends it with 130 "
           f"(after {time.monotonic() - started:.1f} s)", rc == 130, f"(exit code {rc})")
     check_restored("flood", game)

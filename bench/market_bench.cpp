@@ -48,6 +48,19 @@ void BM_NormaliseAllPrices(benchmark::State& bench) {
 }
 BENCHMARK(BM_NormaliseAllPrices);
 
+// A price above 1000, which tries 90 blocks: the most expensive case of a round.
+void BM_NormaliseExpensivePrice(benchmark::State& bench) {
+  const Real6 start = FromInt(2939);
+  Real6 shares;
+  Real6 points;
+  for (auto _ : bench) {
+    Real6 price = start;
+    NormalisePrice(price, shares, points);
+    benchmark::DoNotOptimize(price);
+  }
+}
+BENCHMARK(BM_NormaliseExpensivePrice);
+
 // A whole wave of the standard course in which the player orders nothing.
 void BM_StandardWaveWithoutOrders(benchmark::State& bench) {
   int rounds = 0;

@@ -9,6 +9,11 @@ namespace veloran {
 
 inline constexpr int EnterpriseCount = 32;
 
+// Out of line and cold, so that the checked index costs the market loops one compare.
+[[noreturn, gnu::noinline, gnu::cold]] inline void ThrowBadEnterpriseIndex(int s) {
+  throw std::out_of_range("enterprise index " + std::to_string(s) + " is not 1..32");
+}
+
 template <typename T>
 class PerEnterprise {
  public:
@@ -19,8 +24,9 @@ class PerEnterprise {
 
  private:
   static constexpr std::size_t Slot(int s) {
-    if (s < 1 || s > EnterpriseCount) {
-      throw std::out_of_range("enterprise index " + std::to_string(s) + " is not 1..32");
+    // One unsigned compare covers both ends.
+    if (static_cast<unsigned>(s) - 1U >= static_cast<unsigned>(EnterpriseCount)) [[unlikely]] {
+      ThrowBadEnterpriseIndex(s);
     }
     return static_cast<std::size_t>(s - 1);
   }

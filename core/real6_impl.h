@@ -1,8 +1,11 @@
 // Inline definitions for core/real6.h; included at its end, not on its own.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 namespace veloran {
 
@@ -71,25 +74,10 @@ constexpr Real6 RoundRatio(bool negative, U128 num, std::uint64_t den, int e) {
   return Round(negative, q, e - s);
 }
 
-constexpr Real6 AddMagnitudes(Real6 a, Real6 b, bool subtract) {
-  // a must be the larger magnitude.
-  const int gap = a.Exponent() - b.Exponent();
-  // 23 spare bits: the sum stays below 2^64 and a jammed bit is far below the rounding bit.
-  const std::uint64_t big = Significand(a) << 23;
-  std::uint64_t small = Significand(b) << 23;
-  bool sticky = false;
-  if (gap >= 64) {
-    small = 0;
-    sticky = true;
-  } else if (gap > 0) {
-    sticky = (small & ((1ULL << gap) - 1)) != 0;
-    small >>= gap;
-  }
-  const int e = a.Exponent() - kScale - 23;
-  // A difference lies strictly between m and m + 1 when bits of b were dropped.
-  const std::uint64_t m = subtract ? big - small - sticky : big + small;
-  if (m == 0) return Real6{};
-  return Round(a.IsNegative(), m | sticky, e);
+// The six bytes of a Real6 turned right by 8 bits: exponent in bits 56-63, sign in bit 39,
+// fraction in bits 0-38.
+constexpr std::uint64_t Turned(std::uint64_t bits) {
+  return std::rotr(bits, 8);
 }
 
 constexpr std::uint64_t MagnitudeKey(Real6 x) {
@@ -145,22 +133,84 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
   return real6_detail::RoundRatio(negative, digits, scale, 0);
 }
 
-constexpr Real6 operator-(Real6 a) {
+[[gnu::always_inline]] constexpr Real6 operator-(Real6 a) {
   if (a.IsZero()) return a;
   a.bits_ ^= 1ULL << 47;
   return a;
 }
 
-constexpr Real6 operator+(Real6 a, Real6 b) {
+// Always inlined: the calls cost more than the sum itself in the market loops, and each place
+// of use gets its own branch on the signs, which there are nearly always the same.
+[[gnu::always_inline]] constexpr Real6 operator+(Real6 a, Real6 b) {
   if (b.IsZero()) return a;
   if (a.IsZero()) return b;
-  const bool subtract = a.IsNegative() != b.IsNegative();
-  // Select rather than branch: which operand is larger is a coin toss on random data.
-  const bool swap = real6_detail::MagnitudeKey(a) < real6_detail::MagnitudeKey(b);
-  return real6_detail::AddMagnitudes(swap ? b : a, swap ? a : b, subtract);
+  const std::uint64_t ta = real6_detail::Turned(a.bits_);
+  const std::uint64_t tb = real6_detail::Turned(b.bits_);
+  // Significands with 23 spare bits: a sum stays below 2^64 and a dropped bit is far below
+  // the rounding bit. Turned, the exponent falls off the top and the sign lands on the hidden
+  // bit, which is set anyway.
+  const auto significand = [](std::uint64_t turned) { return (turned << 23) | (1ULL << 62); };
+  std::uint64_t rounded = 0;
+  int exponent = 0;
+  std::uint64_t signBit = 0;
+  if (((a.bits_ ^ b.bits_) >> 47) == 0) {
+    // A sum: both are shifted to the larger exponent at once, with no need to know which is
+    // larger. A significand is below 2^63, so a shift of 63 drops all of it, as any larger
+    // one would.
+    const int ea = static_cast<int>(a.Exponent());
+    const int eb = static_cast<int>(b.Exponent());
+    const int shiftA = std::min(std::max(eb - ea, 0), 63);
+    const int shiftB = std::min(std::max(ea - eb, 0), 63);
+    const std::uint64_t m = (significand(ta) >> shiftA) + (significand(tb) >> shiftB);
+    // 63 or 64 bits. Halves go away from zero, so only the rounding bit counts: keep 41 bits
+    // and add the lowest in; the bits dropped in aligning cannot matter.
+    const int top = static_cast<int>(m >> 63);
+    rounded = ((m >> (22 + top)) + 1) >> 1;
+    exponent = std::max(ea, eb) + top;
+    signBit = a.bits_ & (1ULL << 47);
+  } else {
+    // A difference. Masks rather than selects, which the compiler turns back into branches:
+    // which operand is larger is a coin toss on random data. Turned and with the signs
+    // cleared, magnitudes compare as plain integers.
+    constexpr std::uint64_t kTurnedSign = 1ULL << 39;
+    const std::uint64_t swap =
+        0 - static_cast<std::uint64_t>((ta & ~kTurnedSign) < (tb & ~kTurnedSign));
+    const std::uint64_t exchange = (ta ^ tb) & swap;
+    const std::uint64_t big = ta ^ exchange;
+    const std::uint64_t little = tb ^ exchange;
+    const int bigExponent = static_cast<int>(big >> 56);
+    const std::uint64_t mBig = significand(big);
+    const std::uint64_t mLittle = significand(little);
+    const int gap = std::min(bigExponent - static_cast<int>(little >> 56), 63);
+    const std::uint64_t aligned = mLittle >> gap;
+    // The difference lies strictly between m and m + 1 when bits of the smaller were
+    // dropped: take the whole number below it. Nothing lower counts in rounding.
+    const std::uint64_t sticky = (aligned << gap) != mLittle;
+    const std::uint64_t m = mBig - aligned - sticky;
+    if (m == 0) return Real6{};
+    // Normalised to bit 63, the top 41 bits are kept and the lowest of them added in.
+    const int lz = __builtin_clzll(m);
+    rounded = (((m << lz) >> 23) + 1) >> 1;
+    exponent = bigExponent + 1 - lz;
+    // Below the smallest magnitude before rounding: zero, even if rounding would reach it.
+    if (exponent < 1) [[unlikely]] {
+      return Real6{};
+    }
+    signBit = (big & kTurnedSign) << 8;
+  }
+  // The hidden bit of the rounded significand adds one to the exponent, and rounding up to
+  // 2^40 one more: both carry straight into it.
+  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
+  // Only a sum can get here; a difference is never larger than its larger operand.
+  if ((packed >> 47) != 0) [[unlikely]] {
+    real6_detail::Fail("numeric overflow");
+  }
+  Real6 r;
+  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) | signBit;
+  return r;
 }
 
-constexpr Real6 operator-(Real6 a, Real6 b) {
+[[gnu::always_inline]] constexpr Real6 operator-(Real6 a, Real6 b) {
   return a + -b;
 }
 
@@ -171,35 +221,69 @@ constexpr Real6 operator*(Real6 a, Real6 b) {
   // The product has 79 or 80 bits; keep 41 of them (40 and the rounding bit) and round
   // without a branch on the data.
   const int top = static_cast<int>(product >> 79);
-  std::uint64_t keep = ((static_cast<std::uint64_t>(product >> 38) >> top) + 1) >> 1;
+  const std::uint64_t keep = ((static_cast<std::uint64_t>(product >> 38) >> top) + 1) >> 1;
   const int exponent = a.Exponent() + b.Exponent() - Real6::kBias + top;
-  // Just under 2^79 a product rounds up to the next power of two.
-  const int carry = static_cast<int>(keep >> 40);
-  keep >>= carry;
-  if (exponent < 1 || exponent + carry > 255) [[unlikely]] {
-    if (exponent < 1) return Real6{};
+  // Below the smallest magnitude before rounding: zero, even if rounding would reach it.
+  if (exponent < 1) [[unlikely]] {
+    return Real6{};
+  }
+  // The hidden bit adds one to the exponent, and rounding up to 2^40 (as a product just below
+  // a power of two does) one more: both carry straight into it.
+  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + keep;
+  if ((packed >> 47) != 0) [[unlikely]] {
     real6_detail::Fail("numeric overflow");
   }
   Real6 r;
-  r.bits_ = static_cast<std::uint64_t>(exponent + carry) |
-            ((keep & real6_detail::kFractionMask) << 8) | ((a.bits_ ^ b.bits_) & (1ULL << 47));
+  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) |
+            ((a.bits_ ^ b.bits_) & (1ULL << 47));
   return r;
 }
 
 constexpr Real6 operator/(Real6 a, Real6 b) {
   if (b.IsZero()) real6_detail::Fail("division by zero");
   if (a.IsZero()) return Real6{};
-  // Long division in two steps of 23 bits each, so that both fit plain 64-bit division:
-  // the quotient of ma * 2^46 / mb has 46 or 47 bits.
+  // The quotient q of ma * 2^41 / mb has 41 or 42 bits: the 40 to keep and the rounding bit.
+  // With halves going away from zero, what lies below q (the remainder) can never change the
+  // result, since q + 2^(s-1) is whole and the remainder adds less than 1. Fewer quotient
+  // bits also make the divider finish sooner.
   const std::uint64_t ma = real6_detail::Significand(a);
   const std::uint64_t mb = real6_detail::Significand(b);
-  const std::uint64_t n1 = ma << 23;
-  const std::uint64_t q1 = n1 / mb;
-  const std::uint64_t n2 = (n1 % mb) << 23;
-  const std::uint64_t q2 = n2 / mb;
-  const std::uint64_t q = (q1 << 23) | q2 | (n2 % mb != 0 ? 1 : 0);
-  const int e = a.Exponent() - b.Exponent() - 46;
-  return real6_detail::Round(a.IsNegative() != b.IsNegative(), q, e);
+  std::uint64_t q = 0;
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    // One 128-by-64-bit division: the high half (ma >> 23) is below mb, so the quotient
+    // fits 64 bits and the instruction cannot fault.
+    std::uint64_t low = ma << 41;
+    std::uint64_t high = ma >> 23;
+    __asm__("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(mb) : "cc");
+    q = low;
+  } else
+#endif
+  {
+    // Long division in two steps of 23 bits each, so that both fit plain 64-bit division;
+    // the floor of ma * 2^46 / mb cut by 5 bits is the floor of ma * 2^41 / mb.
+    const std::uint64_t n1 = ma << 23;
+    const std::uint64_t q1 = n1 / mb;
+    const std::uint64_t n2 = (n1 % mb) << 23;
+    q = ((q1 << 23) | (n2 / mb)) >> 5;
+  }
+  const int top = static_cast<int>(q >> 41);
+  const std::uint64_t rounded = ((q >> top) + 1) >> 1;
+  const int exponent = a.Exponent() - b.Exponent() + 128 + top;
+  // Below the smallest magnitude before rounding: zero, even if rounding would reach it.
+  if (exponent < 1) [[unlikely]] {
+    return Real6{};
+  }
+  // The hidden bit of the rounded significand adds one to the exponent, and rounding up to
+  // 2^40 (as a quotient just below a power of two does) one more: both carry into it.
+  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
+  if ((packed >> 47) != 0) [[unlikely]] {
+    real6_detail::Fail("numeric overflow");
+  }
+  Real6 r;
+  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) |
+            ((a.bits_ ^ b.bits_) & (1ULL << 47));
+  return r;
 }
 
 constexpr std::strong_ordering operator<=>(Real6 a, Real6 b) {
@@ -212,13 +296,17 @@ constexpr Real6 FromInt(std::int32_t n) {
   const std::uint64_t magnitude = negative
                                       ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(n))
                                       : static_cast<std::uint64_t>(n);
-  return real6_detail::Round(negative, magnitude, 0);
+  // At most 32 bits, so always exact: normalise to bit 39, no rounding needed.
+  const int lz = __builtin_clzll(magnitude);
+  return Real6::FromParts(negative, static_cast<std::uint8_t>(192 - lz), (magnitude << lz) >> 24);
 }
 
 constexpr std::int32_t TruncToInt(Real6 x) {
   // Exponent bytes below kBias are magnitudes below 1; kBias + 31 and up are 2^31 or more.
   if (x.Exponent() < Real6::kBias) return 0;
-  if (x.Exponent() >= Real6::kBias + 31) real6_detail::Fail("number out of integer range");
+  if (x.Exponent() >= Real6::kBias + 31) [[unlikely]] {
+    real6_detail::Fail("number out of integer range");
+  }
   const auto whole = static_cast<std::int32_t>(real6_detail::Significand(x) >>
                                                (real6_detail::kScale - x.Exponent()));
   return x.IsNegative() ? -whole : whole;
@@ -226,21 +314,26 @@ constexpr std::int32_t TruncToInt(Real6 x) {
 
 constexpr std::int32_t RoundToInt(Real6 x) {
   if (x.Exponent() < Real6::kBias - 1) return 0;
-  if (x.Exponent() >= Real6::kBias + 31) real6_detail::Fail("number out of integer range");
+  if (x.Exponent() >= Real6::kBias + 31) [[unlikely]] {
+    real6_detail::Fail("number out of integer range");
+  }
   // Keep one bit below the units, then add it in: halves go away from zero.
   const std::uint64_t halves =
       real6_detail::Significand(x) >> (real6_detail::kScale - x.Exponent() - 1);
   const std::uint64_t whole = (halves + 1) >> 1;
-  if (whole >= (1ULL << 31)) real6_detail::Fail("number out of integer range");
+  if (whole >= (1ULL << 31)) [[unlikely]] {
+    real6_detail::Fail("number out of integer range");
+  }
   const auto value = static_cast<std::int32_t>(whole);
   return x.IsNegative() ? -value : value;
 }
 
 constexpr Real6 IntPart(Real6 x) {
-  if (x.Exponent() < Real6::kBias) return Real6{};
-  if (x.Exponent() >= real6_detail::kScale) return x;
-  const int drop = real6_detail::kScale - x.Exponent();
-  return Real6::FromParts(x.IsNegative(), x.Exponent(), x.Fraction() & ~((1ULL << drop) - 1));
+  // Without a branch on the data: clear the fraction bits below the units (none at exponent
+  // kScale and up, all at kBias and below, where the value then is zero).
+  const int drop = std::clamp(real6_detail::kScale - static_cast<int>(x.Exponent()), 0, 40);
+  const std::uint8_t exponent = x.Exponent() < Real6::kBias ? 0 : x.Exponent();
+  return Real6::FromParts(x.IsNegative(), exponent, x.Fraction() & ~((1ULL << drop) - 1));
 }
 
 constexpr Real6 Abs(Real6 x) {

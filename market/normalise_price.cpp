@@ -21,21 +21,27 @@ int CandidateCount(std::int32_t wholePrice) {
 }  // namespace
 
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
+  // Locals, so that the best block is kept in registers and chosen without a branch: which
+  // candidate wins is hard to predict. The callers never pass the same value twice.
+  const Real6 p = price;
   Real6 bestError = kStartError;
-  const int n = CandidateCount(TruncToInt(price));
+  Real6 bestPoints = blockPoints;
+  Real6 bestShares = blockShares;
+  const int n = CandidateCount(TruncToInt(p));
   for (int i = 1; i <= n; ++i) {
     const Real6 t = FromInt(100 * i);
-    const Real6 q = IntPart((t / price) + kHalf);
+    const Real6 q = IntPart((t / p) + kHalf);
     if (q > kZero) {
-      const Real6 error = Abs((t / q) - price);
+      const Real6 error = Abs((t / q) - p);
       // Only a strictly smaller error wins, so ties go to the smaller block.
-      if (error < bestError) {
-        bestError = error;
-        blockPoints = t;
-        blockShares = q;
-      }
+      const bool better = error < bestError;
+      bestError = better ? error : bestError;
+      bestPoints = better ? t : bestPoints;
+      bestShares = better ? q : bestShares;
     }
   }
+  blockPoints = bestPoints;
+  blockShares = bestShares;
   price = blockPoints / blockShares;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks FormatReal and ParseReal against exact rational arithmetic.
 
-Writes random values and texts for the test binary's Real6TextOracle.Answer test, runs it, and
+Writes random values and texts for the test binary's Real6TextOracle.DISABLED_Answer test, runs it, and
 compares every answer with what exact arithmetic says. Usage: real6_text_oracle.py TEST_BINARY
 """
 
@@ -233,7 +233,7 @@ def main():
             for text, _, _ in pcases:
                 f.write(f"R {text}\n")
         env = dict(os.environ, VELORAN_REAL6_TEXT_IN=in_path, VELORAN_REAL6_TEXT_OUT=out_path)
-        run = subprocess.run([binary, "--gtest_filter=Real6TextOracle.Answer"], env=env,
+        run = subprocess.run([binary, "--gtest_filter=Real6TextOracle.DISABLED_Answer", "--gtest_also_run_disabled_tests"], env=env,
                              capture_output=True, text=True)
         if run.returncode != 0:
             print(run.stdout, run.stderr)

@@ -159,8 +159,8 @@ TEST(ParseReal, ValuesAndErrorPositions) {
 
 // Run by real6_text_oracle.py, which writes random values and texts to the file named by
 // VELORAN_REAL6_TEXT_IN, reads what this writes to VELORAN_REAL6_TEXT_OUT and checks it against
-// exact decimal arithmetic of its own.
-TEST(Real6TextOracle, Answer) {
+// exact decimal arithmetic of its own. Disabled, so that a plain run of the suite leaves it out.
+TEST(Real6TextOracle, DISABLED_Answer) {
   const char* in_path = std::getenv("VELORAN_REAL6_TEXT_IN");
   const char* out_path = std::getenv("VELORAN_REAL6_TEXT_OUT");
   if (in_path == nullptr || out_path == nullptr) GTEST_SKIP() << "run by real6_text_oracle.py";

@@ -3,20 +3,10 @@
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/normalise_price.h"
+#include "market/start_round.h"
 
 namespace veloran {
 namespace {
-
-void StartRound(GameState& g) {
-  g.RoundNumber = static_cast<std::uint8_t>(g.RoundNumber + 1);
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
-  }
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    g.OrderShares[s] = FromInt(0);
-    g.OrderPoints[s] = FromInt(0);
-  }
-}
 
 // The first clearing of the standard course, from a state copied in before each run.
 void BM_ClearRound(benchmark::State& bench) {

@@ -5,7 +5,7 @@
 #include "core/opening_screens.h"
 #include "core/random.h"
 #include "market/clear_round.h"
-#include "market/normalise_price.h"
+#include "market/start_round.h"
 #include "platform/crt.h"
 #include "screens/course_choice.h"
 #include "screens/enterprise_data.h"
@@ -28,14 +28,7 @@ void SeedForCourse(bool standard) {
 }
 
 void PlayRound(GameState& g) {
-  ++g.RoundNumber;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
-  }
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    g.OrderShares[s] = Real6();
-    g.OrderPoints[s] = Real6();
-  }
+  StartRound(g);
   if (g.RoundNumber == 1) {
     FirstRoundOrderSheet();
   } else {

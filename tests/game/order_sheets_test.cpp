@@ -7,7 +7,7 @@
 
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
-#include "market/normalise_price.h"
+#include "market/start_round.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -34,10 +34,7 @@ class OrderSheetTest : public ::testing::Test {
     g = GameState{};
     Random random{StandardSeed};
     NewGame(g, random);
-    for (int s = 1; s <= EnterpriseCount; ++s) {
-      NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
-    }
-    g.RoundNumber = 1;
+    StartRound(g);
     OpenRemainingWindow();
     ShowRemaining();
     keys().OnReadKey = [this] { screens.push_back(Screen()); };

@@ -11,7 +11,7 @@
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
 #include "market/clear_round.h"
-#include "market/normalise_price.h"
+#include "market/start_round.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
@@ -126,14 +126,7 @@ ModelWave PlayModelWave() {
   Random random{StandardSeed};
   NewGame(g, random);
   do {
-    ++g.RoundNumber;
-    for (int s = 1; s <= EnterpriseCount; ++s) {
-      NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
-    }
-    for (int s = 1; s <= EnterpriseCount; ++s) {
-      g.OrderShares[s] = Real6();
-      g.OrderPoints[s] = Real6();
-    }
+    StartRound(g);
     if (g.RoundNumber == 1) {
       Order(g, 1);
       Order(g, 4);

@@ -5,21 +5,9 @@
 
 #include "core/game_state.h"
 #include "core/random.h"
-#include "market/normalise_price.h"
+#include "market/start_round.h"
 
 namespace veloran {
-
-// What the game flow does before the order sheet opens.
-inline void StartRound(GameState& g) {
-  g.RoundNumber = static_cast<std::uint8_t>(g.RoundNumber + 1);
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    NormalisePrice(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
-  }
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    g.OrderShares[s] = FromInt(0);
-    g.OrderPoints[s] = FromInt(0);
-  }
-}
 
 // An order of whole blocks, booked as the order sheets book it. The caller keeps it within
 // RemainingPoints.

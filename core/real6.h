@@ -62,6 +62,19 @@ class Real6 {
   std::uint64_t bits_ = 0;
 };
 
+// Division of many numbers by one divisor, with the same result as operator/: the divisor's
+// reciprocal is worked out once, and each quotient then costs multiplications only.
+class Real6Divisor {
+ public:
+  // A zero divisor throws NumericError here, as the division itself would.
+  explicit constexpr Real6Divisor(Real6 divisor);
+  constexpr Real6 Divide(Real6 dividend) const;
+
+ private:
+  Real6 divisor_;
+  std::uint64_t reciprocal_ = 0;
+};
+
 constexpr Real6 FromInt(std::int32_t n);
 // Toward zero; magnitudes of 2^31 or more throw NumericError.
 constexpr std::int32_t TruncToInt(Real6 x);

@@ -7,6 +7,16 @@
 #include <string_view>
 #include <type_traits>
 
+// For a function that is mostly Real6 arithmetic: built twice, for the x86-64 baseline and for
+// CPUs with BMI2 and LZCNT (shifts by a register and leading zeros come much cheaper), the
+// better one picked once at load time. Clang only calls such a function through a declaration
+// that carries the attribute, so it goes on an internal function behind a plain one.
+#if defined(__x86_64__) && defined(__linux__)
+#define VELORAN_REAL6_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define VELORAN_REAL6_CLONES
+#endif
+
 namespace veloran {
 
 namespace real6_detail {
@@ -239,34 +249,15 @@ constexpr Real6 operator*(Real6 a, Real6 b) {
   return r;
 }
 
-constexpr Real6 operator/(Real6 a, Real6 b) {
-  if (b.IsZero()) real6_detail::Fail("division by zero");
-  if (a.IsZero()) return Real6{};
-  // The quotient q of ma * 2^41 / mb has 41 or 42 bits: the 40 to keep and the rounding bit.
-  // With halves going away from zero, what lies below q (the remainder) can never change the
-  // result, since q + 2^(s-1) is whole and the remainder adds less than 1. Fewer quotient
-  // bits also make the divider finish sooner.
-  const std::uint64_t ma = real6_detail::Significand(a);
-  const std::uint64_t mb = real6_detail::Significand(b);
-  std::uint64_t q = 0;
-#if defined(__x86_64__)
-  if (!std::is_constant_evaluated()) {
-    // One 128-by-64-bit division: the high half (ma >> 23) is below mb, so the quotient
-    // fits 64 bits and the instruction cannot fault.
-    std::uint64_t low = ma << 41;
-    std::uint64_t high = ma >> 23;
-    __asm__("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(mb) : "cc");
-    q = low;
-  } else
-#endif
-  {
-    // Long division in two steps of 23 bits each, so that both fit plain 64-bit division;
-    // the floor of ma * 2^46 / mb cut by 5 bits is the floor of ma * 2^41 / mb.
-    const std::uint64_t n1 = ma << 23;
-    const std::uint64_t q1 = n1 / mb;
-    const std::uint64_t n2 = (n1 % mb) << 23;
-    q = ((q1 << 23) | (n2 / mb)) >> 5;
-  }
+namespace real6_detail {
+
+// The quotient of a by b from q, the floor of ma * 2^41 / mb for their significands: 41 or 42
+// bits, the 40 to keep and the rounding bit. With halves going away from zero, what lies below
+// q (the remainder) can never change the result, since q + 2^(s-1) is whole and the remainder
+// adds less than 1.
+static_assert(sizeof(Real6) == sizeof(std::uint64_t));
+
+[[gnu::always_inline]] constexpr Real6 QuotientFromFloor(Real6 a, Real6 b, std::uint64_t q) {
   const int top = static_cast<int>(q >> 41);
   const std::uint64_t rounded = ((q >> top) + 1) >> 1;
   const int exponent = a.Exponent() - b.Exponent() + 128 + top;
@@ -278,12 +269,70 @@ constexpr Real6 operator/(Real6 a, Real6 b) {
   // 2^40 (as a quotient just below a power of two does) one more: both carry into it.
   const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
   if ((packed >> 47) != 0) [[unlikely]] {
-    real6_detail::Fail("numeric overflow");
+    Fail("numeric overflow");
   }
-  Real6 r;
-  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) |
-            ((a.bits_ ^ b.bits_) & (1ULL << 47));
-  return r;
+  return std::bit_cast<Real6>((packed >> 39) | ((packed & kFractionMask) << 8) |
+                              ((a.Bits() ^ b.Bits()) & (1ULL << 47)));
+}
+
+// The floor of (high * 2^64 + low) / d, which the caller keeps below 2^64.
+constexpr std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t d) {
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    // One 128-by-64-bit division; the quotient fits 64 bits, so the instruction cannot fault.
+    __asm__("divq %[d]" : "+a"(low), "+d"(high) : [d] "r"(d) : "cc");
+    return low;
+  }
+#endif
+  return static_cast<std::uint64_t>(((static_cast<U128>(high) << 64) | low) / d);
+}
+
+}  // namespace real6_detail
+
+constexpr Real6 operator/(Real6 a, Real6 b) {
+  if (b.IsZero()) real6_detail::Fail("division by zero");
+  if (a.IsZero()) return Real6{};
+  // Only 41 or 42 quotient bits: fewer make the divider finish sooner.
+  const std::uint64_t ma = real6_detail::Significand(a);
+  const std::uint64_t mb = real6_detail::Significand(b);
+  std::uint64_t q = 0;
+#if defined(__x86_64__)
+  if (!std::is_constant_evaluated()) {
+    // The high half (ma >> 23) is below mb, so the quotient fits 64 bits.
+    q = real6_detail::DivideWide(ma >> 23, ma << 41, mb);
+  } else
+#endif
+  {
+    // Long division in two steps of 23 bits each, so that both fit plain 64-bit division;
+    // the floor of ma * 2^46 / mb cut by 5 bits is the floor of ma * 2^41 / mb.
+    const std::uint64_t n1 = ma << 23;
+    const std::uint64_t q1 = n1 / mb;
+    const std::uint64_t n2 = (n1 % mb) << 23;
+    q = ((q1 << 23) | (n2 / mb)) >> 5;
+  }
+  return real6_detail::QuotientFromFloor(a, b, q);
+}
+
+constexpr Real6Divisor::Real6Divisor(Real6 divisor) : divisor_(divisor) {
+  if (divisor.IsZero()) real6_detail::Fail("division by zero");
+  // 2^102 / mb lies in (2^62, 2^63]: it fits 64 bits, the instruction cannot fault.
+  reciprocal_ =
+      real6_detail::DivideWide(std::uint64_t{1} << 38, 0, real6_detail::Significand(divisor));
+}
+
+constexpr Real6 Real6Divisor::Divide(Real6 a) const {
+  if (a.IsZero()) return Real6{};
+  const std::uint64_t ma = real6_detail::Significand(a);
+  const std::uint64_t mb = real6_detail::Significand(divisor_);
+  // The reciprocal is short of 2^102 / mb by less than 1, so ma times it, over 2^61, is short
+  // of ma * 2^41 / mb by less than 2^-21: the floor of the estimate is the true floor or one
+  // below it, and the remainder (below 2 * mb, so 64-bit arithmetic modulo 2^64 holds it)
+  // tells which.
+  const real6_detail::U128 estimate = static_cast<real6_detail::U128>(ma) * reciprocal_;
+  std::uint64_t q = static_cast<std::uint64_t>(estimate >> 61);
+  const std::uint64_t remainder = (ma << 41) - q * mb;
+  q += remainder >= mb;
+  return real6_detail::QuotientFromFloor(a, divisor_, q);
 }
 
 constexpr std::strong_ordering operator<=>(Real6 a, Real6 b) {

@@ -14,14 +14,6 @@
 namespace veloran {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELORAN_SLOW_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELORAN_SLOW_BUILD 1
-#endif
-#endif
-
 #ifdef VELORAN_SLOW_BUILD
 constexpr int kPairs = 50000;
 #else

@@ -16,14 +16,6 @@
 namespace veloran {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELORAN_SLOW_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELORAN_SLOW_BUILD 1
-#endif
-#endif
-
 // Pairs per operation and per operand family. The sanitizer build is an order of magnitude
 // slower, so it checks fewer; the optimised build checks over a million per operation.
 #ifdef VELORAN_SLOW_BUILD

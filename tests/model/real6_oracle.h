@@ -10,6 +10,16 @@
 
 #include "core/real6.h"
 
+// The sanitizer build runs an order of magnitude slower, so the random checks draw fewer
+// operands there.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELORAN_SLOW_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELORAN_SLOW_BUILD 1
+#endif
+#endif
+
 namespace veloran::oracle {
 
 // Little-endian base 2^32, no leading zero limbs.

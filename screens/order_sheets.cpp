@@ -105,6 +105,17 @@ void OrderKeyLoop(ScrollList& list, OrderLineBuilder line) {
   } while (key != KeyEsc);
 }
 
+// The list of one sheet from its showing to its closing, with the orders taken on it.
+void TakeOrders(std::uint8_t left, std::uint8_t top, std::uint8_t width, OrderLineBuilder line) {
+  ScrollList list;
+  const ListRowsReleaser releaser{list};
+  ShowOrderList(list, left, top, width, line);
+  ShowRemaining();
+  ActivateWindow(list.Window);
+  OrderKeyLoop(list, line);
+  CloseList(list);
+}
+
 void WriteAt(int column, int row, std::string_view text) {
   PlaceCursor(column, row);
   WriteText(text);
@@ -131,15 +142,7 @@ void FirstRoundOrderSheet() {
   OpenWindow(orders);
   WriteAt(2, 2, " Nazev                Kurs    Body ");
 
-  ScrollList list;
-  const ListRowsReleaser releaser{list};
-  ShowOrderList(list, 41, 4, 38, FirstRoundLine);
-  ShowRemaining();
-  ActivateWindow(list.Window);
-
-  OrderKeyLoop(list, FirstRoundLine);
-
-  CloseList(list);
+  TakeOrders(41, 4, 38, FirstRoundLine);
   CloseWindow(orders);
   CloseWindow(info);
 }
@@ -155,15 +158,7 @@ void LaterRoundOrderSheet() {
   WriteAt(2, 2, "                       Novy   Zmena   Objed. v   Ziskane   Nova  ");
   WriteAt(2, 3, " Nazev                 kurs   kursu   min.kole    akcie    objed.");
 
-  ScrollList list;
-  const ListRowsReleaser releaser{list};
-  ShowOrderList(list, 12, 5, 67, LaterRoundLine);
-  ShowRemaining();
-  ActivateWindow(list.Window);
-
-  OrderKeyLoop(list, LaterRoundLine);
-
-  CloseList(list);
+  TakeOrders(12, 5, 67, LaterRoundLine);
   CloseWindow(orders);
 }
 

@@ -421,10 +421,6 @@ NarrowGlyph Cp437ToNarrow(std::uint8_t code) {
   return {AltGlyph::None, kHighAscii[code - 0xE0 + 0x30]};
 }
 
-int PendingTerminationSignal() {
-  return terminationSignal;
-}
-
 struct CursesTerminal::Impl {
   SCREEN* screen = nullptr;
   bool restored = false;

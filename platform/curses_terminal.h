@@ -99,8 +99,4 @@ class CursesTerminal : public Backend {
   std::unique_ptr<Impl> impl_;
 };
 
-// The signal that asked the program to end (SIGTERM, SIGHUP, SIGINT), or 0. ReadKey and Sleep
-// end the program with ProgramEnd{128 + signal} once one has arrived.
-int PendingTerminationSignal();
-
 }  // namespace veloran

@@ -622,7 +622,12 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   if (term == nullptr || *term == '\0') return nullptr;
 
   int pipeFds[2];
-  if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
+  // pipe and fcntl rather than pipe2, which macOS lacks.
+  if (pipe(pipeFds) != 0) return nullptr;
+  for (const int fd : pipeFds) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
   auto impl = std::make_unique<Impl>();
   wakeRead = pipeFds[0];
   wakeWrite = pipeFds[1];

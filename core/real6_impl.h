@@ -149,13 +149,14 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
   return a;
 }
 
-// Always inlined: the calls cost more than the sum itself in the market loops, and each place
-// of use gets its own branch on the signs, which there are nearly always the same.
-[[gnu::always_inline]] constexpr Real6 operator+(Real6 a, Real6 b) {
-  if (b.IsZero()) return a;
-  if (a.IsZero()) return b;
-  const std::uint64_t ta = real6_detail::Turned(a.bits_);
-  const std::uint64_t tb = real6_detail::Turned(b.bits_);
+namespace real6_detail {
+
+// The sum of two non-zero values, given by their bits. Always inlined: the calls cost more
+// than the sum itself in the market loops, and each place of use gets its own branch on the
+// signs, which there are nearly always the same.
+[[gnu::always_inline]] constexpr Real6 SumOfNonZero(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t ta = Turned(a);
+  const std::uint64_t tb = Turned(b);
   // Significands with 23 spare bits: a sum stays below 2^64 and a dropped bit is far below
   // the rounding bit. Turned, the exponent falls off the top and the sign lands on the hidden
   // bit, which is set anyway.
@@ -163,12 +164,12 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
   std::uint64_t rounded = 0;
   int exponent = 0;
   std::uint64_t signBit = 0;
-  if (((a.bits_ ^ b.bits_) >> 47) == 0) {
+  if (((a ^ b) >> 47) == 0) {
     // A sum: both are shifted to the larger exponent at once, with no need to know which is
     // larger. A significand is below 2^63, so a shift of 63 drops all of it, as any larger
     // one would.
-    const int ea = static_cast<int>(a.Exponent());
-    const int eb = static_cast<int>(b.Exponent());
+    const int ea = static_cast<int>(a & 0xFF);
+    const int eb = static_cast<int>(b & 0xFF);
     const int shiftA = std::min(std::max(eb - ea, 0), 63);
     const int shiftB = std::min(std::max(ea - eb, 0), 63);
     const std::uint64_t m = (significand(ta) >> shiftA) + (significand(tb) >> shiftB);
@@ -177,7 +178,7 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
     const int top = static_cast<int>(m >> 63);
     rounded = ((m >> (22 + top)) + 1) >> 1;
     exponent = std::max(ea, eb) + top;
-    signBit = a.bits_ & (1ULL << 47);
+    signBit = a & (1ULL << 47);
   } else {
     // A difference. Masks rather than selects, which the compiler turns back into branches:
     // which operand is larger is a coin toss on random data. Turned and with the signs
@@ -213,15 +214,24 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
   const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
   // Only a sum can get here; a difference is never larger than its larger operand.
   if ((packed >> 47) != 0) [[unlikely]] {
-    real6_detail::Fail("numeric overflow");
+    Fail("numeric overflow");
   }
-  Real6 r;
-  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) | signBit;
-  return r;
+  return std::bit_cast<Real6>((packed >> 39) | ((packed & kFractionMask) << 8) | signBit);
 }
 
+}  // namespace real6_detail
+
+[[gnu::always_inline]] constexpr Real6 operator+(Real6 a, Real6 b) {
+  if (b.IsZero()) return a;
+  if (a.IsZero()) return b;
+  return real6_detail::SumOfNonZero(a.bits_, b.bits_);
+}
+
+// Not a + -b: the sign of b is turned only once both are known to be non-zero.
 [[gnu::always_inline]] constexpr Real6 operator-(Real6 a, Real6 b) {
-  return a + -b;
+  if (b.IsZero()) return a;
+  if (a.IsZero()) return -b;
+  return real6_detail::SumOfNonZero(a.bits_, b.bits_ ^ (1ULL << 47));
 }
 
 constexpr Real6 operator*(Real6 a, Real6 b) {
@@ -379,14 +389,16 @@ constexpr std::int32_t RoundToInt(Real6 x) {
 
 constexpr Real6 IntPart(Real6 x) {
   // Without a branch on the data: clear the fraction bits below the units (none at exponent
-  // kScale and up, all at kBias and below, where the value then is zero).
-  const int drop = std::clamp(real6_detail::kScale - static_cast<int>(x.Exponent()), 0, 40);
-  const std::uint8_t exponent = x.Exponent() < Real6::kBias ? 0 : x.Exponent();
-  return Real6::FromParts(x.IsNegative(), exponent, x.Fraction() & ~((1ULL << drop) - 1));
+  // kScale and up, all at kBias, and everything below kBias, where the value then is zero).
+  const int exponent = x.Exponent();
+  const int drop = std::clamp(real6_detail::kScale - exponent, 0, Real6::kFractionBits);
+  const std::uint64_t mask = exponent < Real6::kBias ? 0 : ~(((1ULL << drop) - 1) << 8);
+  return std::bit_cast<Real6>(x.Bits() & mask);
 }
 
 constexpr Real6 Abs(Real6 x) {
-  return Real6::FromParts(false, x.Exponent(), x.Fraction());
+  // Zero has no sign, so clearing the bit is all there is to it.
+  return std::bit_cast<Real6>(x.Bits() & ~(1ULL << 47));
 }
 
 }  // namespace veloran

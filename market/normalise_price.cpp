@@ -35,6 +35,9 @@ VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blo
   Real6 bestError = kStartError;
   Real6 bestPoints = blockPoints;
   Real6 bestShares = blockShares;
+  // The winner's quotient is the new price: the same division, so it is not done again.
+  Real6 bestPrice = kZero;
+  bool found = false;
   const int n = CandidateCount(TruncToInt(p));
   // Every candidate divides by the price: its reciprocal is worked out once.
   const Real6Divisor byPrice(p);
@@ -64,11 +67,13 @@ VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blo
       bestError = better ? error : bestError;
       bestPoints = better ? t : bestPoints;
       bestShares = better ? q : bestShares;
+      bestPrice = better ? share : bestPrice;
+      found = found || better;
     }
   }
   blockPoints = bestPoints;
   blockShares = bestShares;
-  price = blockPoints / blockShares;
+  price = found ? bestPrice : blockPoints / blockShares;
 }
 
 }  // namespace

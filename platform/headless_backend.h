@@ -30,6 +30,10 @@ class HeadlessBackend : public Backend {
   void TypeText(std::string_view text);
   void Type(std::uint8_t ch);
   void TypeExtended(std::uint8_t scan);
+  // Each key as the keyboard delivers it: a character, or 0 and a scan code.
+  void Type(const std::vector<KeyPress>& keys) {
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
   std::size_t PendingKeys() const { return keys_.size(); }
 
   const std::vector<BackendEvent>& Events() const { return events_; }

@@ -17,30 +17,20 @@ using testing::AttrAt;
 using testing::HeadlessScreen;
 using testing::RowText;
 
-struct Key {
-  bool Extended = false;
-  std::uint8_t Code = 0;
-};
-const Key kEnter{false, KeyEnter};
-const Key kEsc{false, KeyEsc};
-const Key kUp{true, ScanUp};
-const Key kDown{true, ScanDown};
-const Key kF1{true, ScanF1};
-const Key kF10{true, ScanF10};
+// A character, or 0 and the scan code of an extended key.
+using Key = KeyPress;
+const Key kEnter{KeyEnter, 0};
+const Key kEsc{KeyEsc, 0};
+const Key kUp{0, ScanUp};
+const Key kDown{0, ScanDown};
+const Key kF1{0, ScanF1};
+const Key kF10{0, ScanF10};
 
 class CourseChoiceTest : public ::testing::Test {
  protected:
   CourseChoiceTest() { InitWindows(); }
 
-  void Press(const std::vector<Key>& keys) {
-    for (const Key& k : keys) {
-      if (k.Extended) {
-        screen.Keys().TypeExtended(k.Code);
-      } else {
-        screen.Keys().Type(k.Code);
-      }
-    }
-  }
+  void Press(const std::vector<Key>& keys) { screen.Keys().Type(keys); }
 
   HeadlessScreen screen;
 };
@@ -58,12 +48,10 @@ TEST_F(CourseChoiceTest, KeysChooseTheCourse) {
       {"DownTwice", {kDown, kDown, kEnter}, true},
       {"EscDoesNotLeave", {kEsc, kEnter}, true},
       {"F1DoesNotLeave", {kF1, kDown, kEsc, kEnter}, false},
-      {"LettersAndDigitsChangeNothing",
-       {{false, 'a'}, {false, '1'}, {false, 'Z'}, {false, ' '}, kEnter},
-       true},
-      {"TypingOnTheRandomCourse", {kDown, {false, 'x'}, {false, '9'}, kEnter}, false},
+      {"LettersAndDigitsChangeNothing", {{'a', 0}, {'1', 0}, {'Z', 0}, {' ', 0}, kEnter}, true},
+      {"TypingOnTheRandomCourse", {kDown, {'x', 0}, {'9', 0}, kEnter}, false},
       {"EditingKeysChangeOnlyTheText",
-       {{false, KeyBackspace}, {true, ScanDel}, {false, KeyCtrlY}, kDown, {true, ScanDel}, kEnter},
+       {{KeyBackspace, 0}, {0, ScanDel}, {KeyCtrlY, 0}, kDown, {0, ScanDel}, kEnter},
        false},
   };
   for (const Case& c : cases) {
@@ -138,7 +126,7 @@ TEST_F(CourseChoiceTest, F10AnsweredNoKeepsTheSameChoice) {
       shown.push_back(standard == random ? "?" : standard ? "standard" : "random");
     };
     if (startOnRandom) Press({kDown});
-    Press({kF10, {false, 'n'}, kEnter});
+    Press({kF10, {'n', 0}, kEnter});
     EXPECT_EQ(ChooseCourse(), !startOnRandom);
     const std::string current = startOnRandom ? "random" : "standard";
     // The last read is the key after the prompt has gone.
@@ -151,7 +139,7 @@ TEST_F(CourseChoiceTest, F10AnsweredNoKeepsTheSameChoice) {
 TEST_F(CourseChoiceTest, F10PromptIsShownOverTheWindow) {
   std::vector<std::string> promptRows;
   screen.Keys().OnReadKey = [&] { promptRows.push_back(RowText(12)); };
-  Press({kF10, {false, 'N'}, kEnter});
+  Press({kF10, {'N', 0}, kEnter});
   EXPECT_TRUE(ChooseCourse());
   ASSERT_EQ(promptRows.size(), 3u);
   EXPECT_NE(promptRows[1].find("Opravdu chcete ukoncit hru ? (A/N)"), std::string::npos);

@@ -14,6 +14,8 @@
 namespace veloran {
 namespace {
 
+using oracle::Operands;
+
 #ifdef VELORAN_SLOW_BUILD
 constexpr int kPairs = 50000;
 #else
@@ -66,20 +68,6 @@ class DivisorCheck {
 
  private:
   int failures_ = 0;
-};
-
-class Operands {
- public:
-  explicit Operands(std::uint64_t seed) : gen_(seed) {}
-  std::uint64_t Bits(int n) { return n == 0 ? 0 : gen_() >> (64 - n); }
-  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
-  bool Coin() { return gen_() & 1; }
-  Real6 Make(int exponent, std::uint64_t fraction) {
-    return Real6::FromParts(Coin(), static_cast<std::uint8_t>(exponent), fraction);
-  }
-
- private:
-  std::mt19937_64 gen_;
 };
 
 TEST(Real6Divisor, MatchesDivisionAcrossTheRange) {

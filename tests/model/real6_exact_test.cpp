@@ -16,6 +16,8 @@
 namespace veloran {
 namespace {
 
+using oracle::Operands;
+
 // Pairs per operation and per operand family. The sanitizer build is an order of magnitude
 // slower, so it checks fewer; the optimised build checks over a million per operation.
 #ifdef VELORAN_SLOW_BUILD
@@ -26,42 +28,6 @@ constexpr int kPairs = 300000;
 
 using Op = std::function<Real6(Real6, Real6)>;
 using ExactOp = std::function<oracle::Exact(Real6, Real6)>;
-
-class Operands {
- public:
-  explicit Operands(std::uint64_t seed) : gen_(seed) {}
-
-  std::uint64_t Bits(int n) { return n == 0 ? 0 : gen_() >> (64 - n); }
-  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
-  bool Coin() { return gen_() & 1; }
-
-  // A fraction that is random, or one of the shapes that make carries and ties likely.
-  std::uint64_t Fraction() {
-    switch (Between(0, 7)) {
-      case 0:
-        return 0;
-      case 1:
-        return (std::uint64_t{1} << 39) - 1 - Bits(Between(0, 8));
-      case 2:
-        return Bits(Between(1, 12)) << Between(0, 27);
-      default:
-        return Bits(39);
-    }
-  }
-
-  Real6 Make(int exponent) {
-    return Real6::FromParts(Coin(), static_cast<std::uint8_t>(exponent), Fraction());
-  }
-  // Anywhere in the range.
-  Real6 Any() { return Make(Between(1, 255)); }
-  // Near the exponent of `other`, so that sums cancel or carry.
-  Real6 Near(Real6 other, int spread) {
-    return Make(std::clamp(int{other.Exponent()} + Between(-spread, spread), 1, 255));
-  }
-
- private:
-  std::mt19937_64 gen_;
-};
 
 std::string Show(Real6 x) {
   return std::to_string(x.IsNegative()) + ":" + std::to_string(x.Exponent()) + ":" +

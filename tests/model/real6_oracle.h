@@ -3,8 +3,10 @@
 // rounding (nearest, halves away from zero, zero below 2^-128, an error past the top).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,5 +191,43 @@ inline std::string Judge(const Exact& v, std::optional<Real6> got) {
   if (CompareMagnitude(v, 2 * m + 1, e - 1) >= 0) return "too small";
   return "";
 }
+
+// Random operands across the whole range, and near one another, for the checks above.
+class Operands {
+ public:
+  explicit Operands(std::uint64_t seed) : gen_(seed) {}
+
+  std::uint64_t Bits(int n) { return n == 0 ? 0 : gen_() >> (64 - n); }
+  int Between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
+  bool Coin() { return gen_() & 1; }
+
+  // A fraction that is random, or one of the shapes that make carries and ties likely.
+  std::uint64_t Fraction() {
+    switch (Between(0, 7)) {
+      case 0:
+        return 0;
+      case 1:
+        return (std::uint64_t{1} << 39) - 1 - Bits(Between(0, 8));
+      case 2:
+        return Bits(Between(1, 12)) << Between(0, 27);
+      default:
+        return Bits(39);
+    }
+  }
+
+  Real6 Make(int exponent) { return Make(exponent, Fraction()); }
+  Real6 Make(int exponent, std::uint64_t fraction) {
+    return Real6::FromParts(Coin(), static_cast<std::uint8_t>(exponent), fraction);
+  }
+  // Anywhere in the range.
+  Real6 Any() { return Make(Between(1, 255)); }
+  // Near the exponent of `other`, so that sums cancel or carry.
+  Real6 Near(Real6 other, int spread) {
+    return Make(std::clamp(int{other.Exponent()} + Between(-spread, spread), 1, 255));
+  }
+
+ private:
+  std::mt19937_64 gen_;
+};
 
 }  // namespace veloran::oracle

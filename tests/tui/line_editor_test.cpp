@@ -18,18 +18,15 @@ using testing::HeadlessScreen;
 using testing::RowText;
 
 // One keystroke of a script: a plain character, or an extended key given by its scan code.
-struct Key {
-  bool Extended = false;
-  std::uint8_t Code = 0;
-};
+using Key = KeyPress;
 Key Ch(char c) {
-  return {false, static_cast<std::uint8_t>(c)};
+  return {static_cast<std::uint8_t>(c), 0};
 }
 Key Code(std::uint8_t c) {
-  return {false, c};
+  return {c, 0};
 }
 Key Ext(std::uint8_t scan) {
-  return {true, scan};
+  return {0, scan};
 }
 std::vector<Key> Typed(std::string_view text) {
   std::vector<Key> keys;
@@ -55,15 +52,7 @@ class LineEditorTest : public ::testing::Test {
   LineEditorTest() { InitWindows(); }
   ~LineEditorTest() override { ReleaseFields(editor); }
 
-  void Press(const std::vector<Key>& keys) {
-    for (const Key& k : keys) {
-      if (k.Extended) {
-        screen.Keys().TypeExtended(k.Code);
-      } else {
-        screen.Keys().Type(k.Code);
-      }
-    }
-  }
+  void Press(const std::vector<Key>& keys) { screen.Keys().Type(keys); }
 
   // Fields are given first to last; the first is current.
   void Start(const std::vector<InputField*>& fields) {

@@ -1,6 +1,10 @@
 // Real6: the game's own number type. A sign, an 8-bit exponent and a 40-bit significand
-// (leading 1 implied), laid out like the 6-byte real of the DOS era, so that the standard
+// (leading 1 implied): the 48 bits of the 6-byte real of the DOS era, so that the standard
 // course plays to the last rounding as it always did.
+//
+// The bits are held in the order sign, exponent, fraction from the top rather than in the
+// DOS byte order (exponent byte first): a rounded result then needs no shuffling into place,
+// and magnitudes compare as plain integers. Bits() gives the six bytes as DOS stored them.
 //
 // Every +, -, *, / is computed exactly in integers and rounded once: to nearest, exact halves
 // away from zero. Results below the smallest magnitude become zero; there are no infinities,
@@ -40,10 +44,13 @@ class Real6 {
 
   constexpr bool IsZero() const { return Exponent() == 0; }
   constexpr bool IsNegative() const { return (bits_ >> 47) & 1; }
-  constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ & 0xFF); }
-  constexpr std::uint64_t Fraction() const { return (bits_ >> 8) & ((1ULL << 39) - 1); }
-  // The six bytes of the value as a number: exponent in bits 0-7, fraction 8-46, sign 47.
-  constexpr std::uint64_t Bits() const { return bits_; }
+  constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ >> 39); }
+  constexpr std::uint64_t Fraction() const { return bits_ & ((1ULL << 39) - 1); }
+  // The six bytes of the value as DOS stored them, as a number: exponent in bits 0-7,
+  // fraction 8-46, sign 47.
+  constexpr std::uint64_t Bits() const {
+    return Exponent() | (Fraction() << 8) | (bits_ & (1ULL << 47));
+  }
 
   friend constexpr Real6 operator+(Real6 a, Real6 b);
   friend constexpr Real6 operator-(Real6 a, Real6 b);
@@ -59,6 +66,7 @@ class Real6 {
   constexpr Real6& operator/=(Real6 b) { return *this = *this / b; }
 
  private:
+  // Fraction in bits 0-38, exponent 39-46, sign 47; zero is all bits clear.
   std::uint64_t bits_ = 0;
 };
 

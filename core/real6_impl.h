@@ -84,18 +84,19 @@ constexpr Real6 RoundRatio(bool negative, U128 num, std::uint64_t den, int e) {
   return Round(negative, q, e - s);
 }
 
-// The six bytes of a Real6 turned right by 8 bits: exponent in bits 56-63, sign in bit 39,
-// fraction in bits 0-38.
-constexpr std::uint64_t Turned(std::uint64_t bits) {
-  return std::rotr(bits, 8);
+inline constexpr std::uint64_t kSignBit = 1ULL << 47;
+
+constexpr std::uint64_t RawBits(Real6 x) {
+  return std::bit_cast<std::uint64_t>(x);
 }
 
-constexpr std::uint64_t MagnitudeKey(Real6 x) {
-  return (static_cast<std::uint64_t>(x.Exponent()) << Real6::kFractionBits) | x.Fraction();
+constexpr int ExponentOfBits(std::uint64_t bits) {
+  return static_cast<int>((bits >> Real6::kFractionBits) & 0xFF);
 }
 
+// Exponent above fraction: without the sign, the bits order magnitudes.
 constexpr std::int64_t OrderKey(Real6 x) {
-  const auto key = static_cast<std::int64_t>(MagnitudeKey(x));
+  const auto key = static_cast<std::int64_t>(RawBits(x) & ~kSignBit);
   return x.IsNegative() ? -key : key;
 }
 
@@ -104,8 +105,8 @@ constexpr std::int64_t OrderKey(Real6 x) {
 constexpr Real6 Real6::FromParts(bool negative, std::uint8_t exponent, std::uint64_t fraction) {
   Real6 r;
   if (exponent == 0) return r;
-  r.bits_ = static_cast<std::uint64_t>(exponent) | ((fraction & real6_detail::kFractionMask) << 8) |
-            (static_cast<std::uint64_t>(negative) << 47);
+  r.bits_ = (static_cast<std::uint64_t>(exponent) << kFractionBits) |
+            (fraction & real6_detail::kFractionMask) | (static_cast<std::uint64_t>(negative) << 47);
   return r;
 }
 
@@ -145,54 +146,63 @@ constexpr Real6 Real6::FromDecimal(std::string_view text) {
 
 [[gnu::always_inline]] constexpr Real6 operator-(Real6 a) {
   if (a.IsZero()) return a;
-  a.bits_ ^= 1ULL << 47;
+  a.bits_ ^= real6_detail::kSignBit;
   return a;
 }
 
 namespace real6_detail {
 
+// A rounded significand of 40 bits (41 when rounding reached 2^40) and its exponent byte as
+// the bits of a Real6. The hidden bit adds one to the exponent, and the 41st bit one more:
+// both carry straight into the exponent field.
+[[gnu::always_inline]] constexpr Real6 Packed(int exponent, std::uint64_t rounded,
+                                              std::uint64_t signBit) {
+  const std::uint64_t packed =
+      (static_cast<std::uint64_t>(exponent - 1) << Real6::kFractionBits) + rounded;
+  if ((packed >> 47) != 0) [[unlikely]] {
+    Fail("numeric overflow");
+  }
+  return std::bit_cast<Real6>(packed | signBit);
+}
+
 // The sum of two non-zero values, given by their bits. Always inlined: the calls cost more
 // than the sum itself in the market loops, and each place of use gets its own branch on the
 // signs, which there are nearly always the same.
 [[gnu::always_inline]] constexpr Real6 SumOfNonZero(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t ta = Turned(a);
-  const std::uint64_t tb = Turned(b);
   // Significands with 23 spare bits: a sum stays below 2^64 and a dropped bit is far below
-  // the rounding bit. Turned, the exponent falls off the top and the sign lands on the hidden
-  // bit, which is set anyway.
-  const auto significand = [](std::uint64_t turned) { return (turned << 23) | (1ULL << 62); };
+  // the rounding bit.
+  const auto significand = [](std::uint64_t bits) {
+    return ((bits & kFractionMask) << 23) | (1ULL << 62);
+  };
   std::uint64_t rounded = 0;
   int exponent = 0;
   std::uint64_t signBit = 0;
-  if (((a ^ b) >> 47) == 0) {
+  if (((a ^ b) & kSignBit) == 0) {
     // A sum: both are shifted to the larger exponent at once, with no need to know which is
     // larger. A significand is below 2^63, so a shift of 63 drops all of it, as any larger
     // one would.
-    const int ea = static_cast<int>(a & 0xFF);
-    const int eb = static_cast<int>(b & 0xFF);
+    const int ea = ExponentOfBits(a);
+    const int eb = ExponentOfBits(b);
     const int shiftA = std::min(std::max(eb - ea, 0), 63);
     const int shiftB = std::min(std::max(ea - eb, 0), 63);
-    const std::uint64_t m = (significand(ta) >> shiftA) + (significand(tb) >> shiftB);
+    const std::uint64_t m = (significand(a) >> shiftA) + (significand(b) >> shiftB);
     // 63 or 64 bits. Halves go away from zero, so only the rounding bit counts: keep 41 bits
     // and add the lowest in; the bits dropped in aligning cannot matter.
     const int top = static_cast<int>(m >> 63);
     rounded = ((m >> (22 + top)) + 1) >> 1;
     exponent = std::max(ea, eb) + top;
-    signBit = a & (1ULL << 47);
+    signBit = a & kSignBit;
   } else {
     // A difference. Masks rather than selects, which the compiler turns back into branches:
-    // which operand is larger is a coin toss on random data. Turned and with the signs
-    // cleared, magnitudes compare as plain integers.
-    constexpr std::uint64_t kTurnedSign = 1ULL << 39;
-    const std::uint64_t swap =
-        0 - static_cast<std::uint64_t>((ta & ~kTurnedSign) < (tb & ~kTurnedSign));
-    const std::uint64_t exchange = (ta ^ tb) & swap;
-    const std::uint64_t big = ta ^ exchange;
-    const std::uint64_t little = tb ^ exchange;
-    const int bigExponent = static_cast<int>(big >> 56);
+    // which operand is larger is a coin toss on random data.
+    const std::uint64_t swap = 0 - static_cast<std::uint64_t>((a & ~kSignBit) < (b & ~kSignBit));
+    const std::uint64_t exchange = (a ^ b) & swap;
+    const std::uint64_t big = a ^ exchange;
+    const std::uint64_t little = b ^ exchange;
+    const int bigExponent = ExponentOfBits(big);
     const std::uint64_t mBig = significand(big);
     const std::uint64_t mLittle = significand(little);
-    const int gap = std::min(bigExponent - static_cast<int>(little >> 56), 63);
+    const int gap = std::min(bigExponent - ExponentOfBits(little), 63);
     const std::uint64_t aligned = mLittle >> gap;
     // The difference lies strictly between m and m + 1 when bits of the smaller were
     // dropped: take the whole number below it. Nothing lower counts in rounding.
@@ -207,16 +217,9 @@ namespace real6_detail {
     if (exponent < 1) [[unlikely]] {
       return Real6{};
     }
-    signBit = (big & kTurnedSign) << 8;
+    signBit = big & kSignBit;
   }
-  // The hidden bit of the rounded significand adds one to the exponent, and rounding up to
-  // 2^40 one more: both carry straight into it.
-  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
-  // Only a sum can get here; a difference is never larger than its larger operand.
-  if ((packed >> 47) != 0) [[unlikely]] {
-    Fail("numeric overflow");
-  }
-  return std::bit_cast<Real6>((packed >> 39) | ((packed & kFractionMask) << 8) | signBit);
+  return Packed(exponent, rounded, signBit);
 }
 
 }  // namespace real6_detail
@@ -231,7 +234,7 @@ namespace real6_detail {
 [[gnu::always_inline]] constexpr Real6 operator-(Real6 a, Real6 b) {
   if (b.IsZero()) return a;
   if (a.IsZero()) return -b;
-  return real6_detail::SumOfNonZero(a.bits_, b.bits_ ^ (1ULL << 47));
+  return real6_detail::SumOfNonZero(a.bits_, b.bits_ ^ real6_detail::kSignBit);
 }
 
 constexpr Real6 operator*(Real6 a, Real6 b) {
@@ -247,16 +250,8 @@ constexpr Real6 operator*(Real6 a, Real6 b) {
   if (exponent < 1) [[unlikely]] {
     return Real6{};
   }
-  // The hidden bit adds one to the exponent, and rounding up to 2^40 (as a product just below
-  // a power of two does) one more: both carry straight into it.
-  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + keep;
-  if ((packed >> 47) != 0) [[unlikely]] {
-    real6_detail::Fail("numeric overflow");
-  }
-  Real6 r;
-  r.bits_ = (packed >> 39) | ((packed & real6_detail::kFractionMask) << 8) |
-            ((a.bits_ ^ b.bits_) & (1ULL << 47));
-  return r;
+  // Rounding reaches 2^40 when a product lies just below a power of two.
+  return real6_detail::Packed(exponent, keep, (a.bits_ ^ b.bits_) & real6_detail::kSignBit);
 }
 
 namespace real6_detail {
@@ -275,14 +270,8 @@ static_assert(sizeof(Real6) == sizeof(std::uint64_t));
   if (exponent < 1) [[unlikely]] {
     return Real6{};
   }
-  // The hidden bit of the rounded significand adds one to the exponent, and rounding up to
-  // 2^40 (as a quotient just below a power of two does) one more: both carry into it.
-  const std::uint64_t packed = (static_cast<std::uint64_t>(exponent - 1) << 39) + rounded;
-  if ((packed >> 47) != 0) [[unlikely]] {
-    Fail("numeric overflow");
-  }
-  return std::bit_cast<Real6>((packed >> 39) | ((packed & kFractionMask) << 8) |
-                              ((a.Bits() ^ b.Bits()) & (1ULL << 47)));
+  // Rounding reaches 2^40 when a quotient lies just below a power of two.
+  return Packed(exponent, rounded, (RawBits(a) ^ RawBits(b)) & kSignBit);
 }
 
 // The floor of (high * 2^64 + low) / d, which the caller keeps below 2^64.
@@ -392,13 +381,13 @@ constexpr Real6 IntPart(Real6 x) {
   // kScale and up, all at kBias, and everything below kBias, where the value then is zero).
   const int exponent = x.Exponent();
   const int drop = std::clamp(real6_detail::kScale - exponent, 0, Real6::kFractionBits);
-  const std::uint64_t mask = exponent < Real6::kBias ? 0 : ~(((1ULL << drop) - 1) << 8);
-  return std::bit_cast<Real6>(x.Bits() & mask);
+  const std::uint64_t mask = exponent < Real6::kBias ? 0 : ~((1ULL << drop) - 1);
+  return std::bit_cast<Real6>(real6_detail::RawBits(x) & mask);
 }
 
 constexpr Real6 Abs(Real6 x) {
   // Zero has no sign, so clearing the bit is all there is to it.
-  return std::bit_cast<Real6>(x.Bits() & ~(1ULL << 47));
+  return std::bit_cast<Real6>(real6_detail::RawBits(x) & ~real6_detail::kSignBit);
 }
 
 }  // namespace veloran

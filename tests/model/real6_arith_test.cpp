@@ -40,6 +40,19 @@ TEST(Real6, DecimalConstantsAreNearest) {
   EXPECT_THROW(Dec(""), NumericError);
 }
 
+// What a DOS program would have found in the six bytes, whatever order the fields are held in.
+TEST(Real6, BitsAreTheSixBytesOfTheDosReal) {
+  EXPECT_EQ(FromInt(1).Bits(), 0x81u);
+  EXPECT_EQ(Dec("-1.5").Bits(), 0xC00000000081u);
+  EXPECT_EQ(kOnePointFour.Bits(), 0x333333333381u);
+  EXPECT_EQ(Real6{}.Bits(), 0u);
+  const Real6 parts = Real6::FromParts(true, 200, 0x5A5A5A5A5Au);
+  EXPECT_TRUE(parts.IsNegative());
+  EXPECT_EQ(parts.Exponent(), 200);
+  EXPECT_EQ(parts.Fraction(), 0x5A5A5A5A5Au);
+  EXPECT_EQ(parts.Bits(), 0xDA5A5A5A5AC8u);
+}
+
 TEST(Real6, ConversionsToWholeNumbers) {
   struct Case {
     Real6 x;

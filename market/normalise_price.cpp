@@ -28,52 +28,105 @@ int CandidateCount(std::int32_t wholePrice) {
   return kMostCandidates;
 }
 
-VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
-  // Locals, so that the best block is kept in registers and chosen without a branch: which
-  // candidate wins is hard to predict. The callers never pass the same value twice.
-  const Real6 p = price;
-  Real6 bestError = kStartError;
-  Real6 bestPoints = blockPoints;
-  Real6 bestShares = blockShares;
+// The whole shares that a block of t points buys at the price, the nearest count.
+[[gnu::always_inline]] inline Real6 ShareCount(const Real6Divisor& byPrice, Real6 t) {
+  return IntPart(byPrice.Divide(t) + kHalf);
+}
+
+// The best block so far: the first with the smallest error, if any comes within 100 points.
+// Kept in registers and chosen without a branch: which candidate wins is hard to predict.
+struct BestBlock {
+  Real6 Error = kStartError;
+  Real6 Points;
+  Real6 Shares;
   // The winner's quotient is the new price: the same division, so it is not done again.
-  Real6 bestPrice = kZero;
-  bool found = false;
-  const int n = CandidateCount(TruncToInt(p));
-  // Every candidate divides by the price: its reciprocal is worked out once.
-  const Real6Divisor byPrice(p);
-  // The share counts only grow with the block. Through 90 blocks most counts stay for ten
-  // blocks or more, and each new count's reciprocal is worked out once too; through a few,
-  // nearly every count is new and a plain division is cheaper.
-  const bool reuseShares = n == kMostCandidates;
-  Real6 lastShares = kZero;
-  Real6Divisor byShares(kHalf);
+  Real6 Price = kZero;
+  bool Found = false;
+
+  [[gnu::always_inline]] void Offer(Real6 price, Real6 points, Real6 shares, Real6 quotient) {
+    const Real6 error = Abs(quotient - price);
+    // Only a strictly smaller error wins, so ties go to the smaller block.
+    const bool better = error < Error;
+    Error = better ? error : Error;
+    Points = better ? points : Points;
+    Shares = better ? shares : Shares;
+    Price = better ? quotient : Price;
+    Found = Found || better;
+  }
+};
+
+// Up to ten blocks: nearly every count is new, and a plain division is cheaper than a
+// reciprocal.
+[[gnu::always_inline]] inline void TryFewBlocks(Real6 p, const Real6Divisor& byPrice, int n,
+                                                BestBlock& best) {
   for (int i = 1; i <= n; ++i) {
     const Real6 t = kBlockPoints[i];
-    const Real6 q = IntPart(byPrice.Divide(t) + kHalf);
-    if (q > kZero) {
-      Real6 share;
-      if (reuseShares) {
-        if (q != lastShares) {
-          byShares = Real6Divisor(q);
-          lastShares = q;
-        }
-        share = byShares.Divide(t);
-      } else {
-        share = t / q;
-      }
-      const Real6 error = Abs(share - p);
-      // Only a strictly smaller error wins, so ties go to the smaller block.
-      const bool better = error < bestError;
-      bestError = better ? error : bestError;
-      bestPoints = better ? t : bestPoints;
-      bestShares = better ? q : bestShares;
-      bestPrice = better ? share : bestPrice;
-      found = found || better;
-    }
+    const Real6 q = ShareCount(byPrice, t);
+    if (q > kZero) best.Offer(p, t, q, t / q);
   }
-  blockPoints = bestPoints;
-  blockShares = bestShares;
-  price = found ? bestPrice : blockPoints / blockShares;
+}
+
+// Ninety blocks, for a price above 1000 (so at most 9 shares a block, and the count stays
+// the same for ten blocks or more). Most of the work is known from whole-number bounds,
+// with the whole price W <= p < W + 1:
+// - Counts never fall as the block grows. One that cannot reach c + 1 after a count of c is
+//   c again: block 100 i at a price of W or more buys under c + 1/2 shares before rounding
+//   when 200 i < (2c + 1) W, short by at least 1/(2W), far more than two roundings of a
+//   number below 10 can add.
+// - Within a run of one count c the share 100 i / c rises with the block, so the error
+//   falls until the share passes the price and rises after it. A block whose next block's
+//   share is still at most W (100 (i + 1) <= c W), or whose previous block's share is
+//   already at least W + 1, has a neighbour with a strictly smaller error: shares in a run
+//   lie more than 11 apart, far beyond a rounding step. It is never the first best, and it
+//   is passed over without dividing.
+[[gnu::always_inline]] inline void TryManyBlocks(Real6 p, const Real6Divisor& byPrice,
+                                                 std::int32_t wholePrice, BestBlock& best) {
+  const std::int64_t w = wholePrice;
+  const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
+    if (200 * i < (2 * before + 1) * w) return before;
+    return std::int64_t{TruncToInt(ShareCount(byPrice, kBlockPoints[i]))};
+  };
+  // Each new count's reciprocal is worked out once.
+  std::int64_t divisorCount = 0;
+  Real6Divisor byShares(kHalf);
+  std::int64_t previous = 0;
+  std::int64_t count = countOf(1, 0);
+  for (int i = 1; i <= kMostCandidates; ++i) {
+    const std::int64_t next = i < kMostCandidates ? countOf(i + 1, count) : 0;
+    const bool laterIsNearer = next == count && 100 * (i + 1) <= count * w;
+    const bool earlierIsNearer = previous == count && 100 * (i - 1) >= count * (w + 1);
+    if (count > 0 && !laterIsNearer && !earlierIsNearer) {
+      const Real6 shares = FromInt(static_cast<std::int32_t>(count));
+      if (count != divisorCount) {
+        byShares = Real6Divisor(shares);
+        divisorCount = count;
+      }
+      const Real6 t = kBlockPoints[i];
+      best.Offer(p, t, shares, byShares.Divide(t));
+    }
+    previous = count;
+    count = next;
+  }
+}
+
+VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
+  // Locals: the callers never pass the same value twice.
+  const Real6 p = price;
+  BestBlock best;
+  best.Points = blockPoints;
+  best.Shares = blockShares;
+  const std::int32_t wholePrice = TruncToInt(p);
+  const int n = CandidateCount(wholePrice);
+  // Every candidate divides by the price: its reciprocal is worked out once.
+  const Real6Divisor byPrice(p);
+  if (n == kMostCandidates) {
+    TryManyBlocks(p, byPrice, wholePrice, best);
+  } else {
+    TryFewBlocks(p, byPrice, n, best);
+  }
+  blockPoints = best.Points;
+  blockShares = best.Shares;
+  price = best.Found ? best.Price : blockPoints / blockShares;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <vector>
+
 namespace veloran {
 namespace {
 
@@ -58,6 +62,71 @@ TEST(NormalisePrice, ANormalisedPriceStaysAsItIs) {
   EXPECT_EQ(price, once);
   EXPECT_EQ(points, FromInt(300));
   EXPECT_EQ(shares, FromInt(23));
+}
+
+// The rule read plainly: every candidate block in turn, each step one Real6 operation.
+void NormaliseByEveryBlock(Real6& price, Real6& blockShares, Real6& blockPoints) {
+  const std::int32_t whole = TruncToInt(price);
+  int n = 90;
+  if (whole >= 0 && whole <= 300) n = 3;
+  if (whole >= 301 && whole <= 400) n = 5;
+  if (whole >= 401 && whole <= 500) n = 7;
+  if (whole >= 501 && whole <= 1000) n = 10;
+  Real6 bestError = FromInt(100);
+  for (int i = 1; i <= n; ++i) {
+    const Real6 t = FromInt(100 * i);
+    const Real6 q = IntPart((t / price) + Real6::FromDecimal("0.5"));
+    if (q > Real6{}) {
+      const Real6 error = Abs((t / q) - price);
+      if (error < bestError) {
+        bestError = error;
+        blockPoints = t;
+        blockShares = q;
+      }
+    }
+  }
+  price = blockPoints / blockShares;
+}
+
+Real6 Neighbour(Real6 x, int step) {
+  return Real6::FromParts(false, x.Exponent(), x.Fraction() + static_cast<std::uint64_t>(step));
+}
+
+// Prices where a block's share count changes or its share equals the price, one rounding step
+// either side, and random prices with and without a fraction.
+std::vector<Real6> TrickyPrices() {
+  std::vector<Real6> prices;
+  for (int i = 1; i <= 90; ++i) {
+    for (int c = 1; c <= 19; ++c) {
+      for (const Real6 x : {FromInt(100 * i) / FromInt(c), FromInt(200 * i) / FromInt(2 * c + 1)}) {
+        for (int step = -2; step <= 2; ++step) prices.push_back(Neighbour(x, step));
+      }
+    }
+  }
+  std::mt19937_64 gen(20261222);
+  for (int k = 0; k < 60000; ++k) {
+    const auto whole = static_cast<std::int32_t>(gen() % 20000);
+    const auto millionths = static_cast<std::int64_t>(gen() % 1000000) + 1;
+    prices.push_back(FromInt(whole + 1));
+    prices.push_back(FromInt(whole) + Real6::FromRatio(millionths, 1000000));
+  }
+  return prices;
+}
+
+TEST(NormalisePrice, AgreesWithTryingEveryBlockInTurn) {
+  for (const Real6 start : TrickyPrices()) {
+    Real6 price = start;
+    Real6 shares = FromInt(3);
+    Real6 points = FromInt(700);
+    Real6 expectedPrice = start;
+    Real6 expectedShares = shares;
+    Real6 expectedPoints = points;
+    NormalisePrice(price, shares, points);
+    NormaliseByEveryBlock(expectedPrice, expectedShares, expectedPoints);
+    ASSERT_EQ(points, expectedPoints) << start.Bits();
+    ASSERT_EQ(shares, expectedShares) << start.Bits();
+    ASSERT_EQ(price, expectedPrice) << start.Bits();
+  }
 }
 
 }  // namespace

@@ -55,10 +55,10 @@ struct BestBlock {
   }
 };
 
-// Up to ten blocks: nearly every count is new, and a plain division is cheaper than a
-// reciprocal.
-[[gnu::always_inline]] inline void TryFewBlocks(Real6 p, const Real6Divisor& byPrice, int n,
-                                                BestBlock& best) {
+// Each block in turn. With up to ten blocks nearly every count is new, and a plain division
+// is cheaper than a reciprocal.
+[[gnu::always_inline]] inline void TryEveryBlock(Real6 p, const Real6Divisor& byPrice, int n,
+                                                 BestBlock& best) {
   for (int i = 1; i <= n; ++i) {
     const Real6 t = kBlockPoints[i];
     const Real6 q = ShareCount(byPrice, t);
@@ -119,10 +119,11 @@ VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blo
   const int n = CandidateCount(wholePrice);
   // Every candidate divides by the price: its reciprocal is worked out once.
   const Real6Divisor byPrice(p);
-  if (n == kMostCandidates) {
+  if (wholePrice > 1000) {
     TryManyBlocks(p, byPrice, wholePrice, best);
   } else {
-    TryFewBlocks(p, byPrice, n, best);
+    // At most ten blocks; ninety only for a negative price, never one of the game's.
+    TryEveryBlock(p, byPrice, n, best);
   }
   blockPoints = best.Points;
   blockShares = best.Shares;

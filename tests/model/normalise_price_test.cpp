@@ -103,6 +103,8 @@ std::vector<Real6> TrickyPrices() {
       }
     }
   }
+  for (const char* text : {"-0.5", "-3", "-1000.75", "-2939"})
+    prices.push_back(Real6::FromDecimal(text));
   std::mt19937_64 gen(20261222);
   for (int k = 0; k < 60000; ++k) {
     const auto whole = static_cast<std::int32_t>(gen() % 20000);

@@ -83,7 +83,7 @@ struct BestBlock {
                                                  std::int32_t wholePrice, BestBlock& best) {
   const std::int64_t w = wholePrice;
   const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
-    if (200 * i < (2 * before + 1) * w) return before;
+    if (std::int64_t{200} * i < (2 * before + 1) * w) return before;
     return std::int64_t{TruncToInt(ShareCount(byPrice, kBlockPoints[i]))};
   };
   // Each new count's reciprocal is worked out once.
@@ -93,8 +93,9 @@ struct BestBlock {
   std::int64_t count = countOf(1, 0);
   for (int i = 1; i <= kMostCandidates; ++i) {
     const std::int64_t next = i < kMostCandidates ? countOf(i + 1, count) : 0;
-    const bool laterIsNearer = next == count && 100 * (i + 1) <= count * w;
-    const bool earlierIsNearer = previous == count && 100 * (i - 1) >= count * (w + 1);
+    const bool laterIsNearer = next == count && std::int64_t{100} * (i + 1) <= count * w;
+    const bool earlierIsNearer =
+        previous == count && std::int64_t{100} * (i - 1) >= count * (w + 1);
     if (count > 0 && !laterIsNearer && !earlierIsNearer) {
       const Real6 shares = FromInt(static_cast<std::int32_t>(count));
       if (count != divisorCount) {

@@ -7,6 +7,7 @@
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "market/place_order.h"
 #include "platform/crt.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
@@ -79,14 +80,11 @@ void ChangeOrder(ScrollList& list, int i, OrderLineBuilder line) {
   GameState& g = Game();
   HighlightCurrent(list);
   // The order being changed goes back to the player first, so the dialog can offer it again.
-  g.RemainingPoints = g.OrderPoints[i] + g.RemainingPoints;
-  g.EnteredPoints = static_cast<std::uint16_t>(TruncToInt(g.OrderPoints[i]));
+  g.EnteredPoints = WithdrawOrder(g, i);
   EnterPoints(60, 8, g.EnteredPoints, g.BlockPoints[i]);
-  g.OrderPoints[i] = FromInt(g.EnteredPoints);
-  g.RemainingPoints = g.RemainingPoints - g.OrderPoints[i];
+  BookOrder(g, i, g.EnteredPoints);
   ShowRemaining();
   ActivateWindow(list.Window);
-  g.OrderShares[i] = (FromInt(g.EnteredPoints) / g.BlockPoints[i]) * g.BlockShares[i];
   SetCurrentItemText(line(i), list);
 }
 

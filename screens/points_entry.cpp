@@ -5,6 +5,7 @@
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "market/place_order.h"
 #include "platform/crt.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
@@ -35,7 +36,6 @@ struct FieldsReleaser {
 
 void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real6 price) {
   const std::uint16_t original = order;
-  const auto step = static_cast<std::uint16_t>(TruncToInt(price));
 
   ShowKeyHints(5, 25);
   TextWindow window;
@@ -59,10 +59,11 @@ void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real
       QuitIfConfirmed();
     } else if (key == KeyEnter) {
       order = ParseOrder(RemoveBlanks(CurrentFieldText(editor)));
-      if (FromInt(order) > Game().RemainingPoints) {
+      const OrderRefusal refusal = CheckOrderPoints(order, Game().RemainingPoints, price);
+      if (refusal == OrderRefusal::NotEnoughPoints) {
         ShowMessageBox(0, 9, "Tolik bodu nemate k dispozici.", 600);
         key = 0;
-      } else if (order % step != 0) {
+      } else if (refusal == OrderRefusal::NotBlockMultiple) {
         ShowMessageBox(0, 9, "Pocet bodu neni nasobkem kurzu.", 600);
         key = 0;
       }

@@ -11,6 +11,7 @@
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
 #include "market/clear_round.h"
+#include "market/place_order.h"
 #include "market/start_round.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
@@ -115,9 +116,7 @@ struct ModelWave {
 };
 
 void Order(GameState& g, int s) {
-  g.OrderPoints[s] = g.BlockPoints[s];
-  g.OrderShares[s] = (g.BlockPoints[s] / g.BlockPoints[s]) * g.BlockShares[s];
-  g.RemainingPoints = g.RemainingPoints - g.OrderPoints[s];
+  PlaceOrder(g, s, static_cast<std::uint16_t>(TruncToInt(g.BlockPoints[s])));
 }
 
 ModelWave PlayModelWave() {

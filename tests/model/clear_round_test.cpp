@@ -81,7 +81,7 @@ void LeaveShares(GameState& g, int s, Real6 left) {
 TEST_F(StandardRound, DemandEqualToTheSharesLeftIsRefusedAndRefunded) {
   const int s = 25;
   const Real6 others = OthersDemand(g, random, s);
-  PlaceOrder(g, s, 2);
+  PlaceBlocks(g, s, 2);
   ASSERT_EQ(g.OrderShares[s], FromInt(46));
   LeaveShares(g, s, others + g.OrderShares[s]);
   const GameState before = g;
@@ -102,7 +102,7 @@ TEST_F(StandardRound, DemandEqualToTheSharesLeftIsRefusedAndRefunded) {
 TEST_F(StandardRound, DemandOneShortOfTheSharesLeftIsAcceptedLeavingOne) {
   const int s = 25;
   const Real6 others = OthersDemand(g, random, s);
-  PlaceOrder(g, s, 2);
+  PlaceBlocks(g, s, 2);
   LeaveShares(g, s, others + g.OrderShares[s] + FromInt(1));
   const Real6 price = g.SharePrice[s];
   const Real6 soldBefore = g.SharesSold[s];

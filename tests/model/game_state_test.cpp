@@ -75,8 +75,8 @@ TEST(NewGame, ASecondGameStartsAfresh) {
   NewGame(g, random);
   for (int round = 0; round < 3; ++round) {
     StartRound(g);
-    PlaceOrder(g, 1, 1);
-    PlaceOrder(g, 3, 2);
+    PlaceBlocks(g, 1, 1);
+    PlaceBlocks(g, 3, 2);
     ClearRound(g, random);
   }
   ASSERT_NE(g.RemainingPoints, FromInt(1000));

@@ -5,18 +5,15 @@
 
 #include "core/game_state.h"
 #include "core/random.h"
+#include "market/place_order.h"
 #include "market/start_round.h"
 
 namespace veloran {
 
 // An order of whole blocks, booked as the order sheets book it. The caller keeps it within
 // RemainingPoints.
-inline void PlaceOrder(GameState& g, int s, int blocks) {
-  g.RemainingPoints = g.OrderPoints[s] + g.RemainingPoints;
-  const Real6 points = FromInt(blocks) * g.BlockPoints[s];
-  g.OrderPoints[s] = points;
-  g.RemainingPoints = g.RemainingPoints - g.OrderPoints[s];
-  g.OrderShares[s] = (points / g.BlockPoints[s]) * g.BlockShares[s];
+inline void PlaceBlocks(GameState& g, int s, int blocks) {
+  PlaceOrder(g, s, static_cast<std::uint16_t>(blocks * TruncToInt(g.BlockPoints[s])));
 }
 
 // The seed after which the next draw leaves `next` as the new seed.

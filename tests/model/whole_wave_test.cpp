@@ -55,7 +55,7 @@ struct RandomOrders {
       if (engine() % 6 != 0) continue;
       const int most = TruncToInt(g.RemainingPoints) / TruncToInt(g.BlockPoints[s]);
       if (most == 0) continue;
-      PlaceOrder(g, s, 1 + static_cast<int>(engine() % static_cast<std::uint32_t>(most)));
+      PlaceBlocks(g, s, 1 + static_cast<int>(engine() % static_cast<std::uint32_t>(most)));
     }
   }
   std::mt19937 engine;
@@ -78,12 +78,12 @@ TEST(WholeWave, StandardCourseWithOrders) {
   Random random{StandardSeed};
   const auto orders = [](GameState& state) {
     if (state.RoundNumber == 1) {
-      PlaceOrder(state, 1, 1);   // Banka, 300 points
-      PlaceOrder(state, 17, 1);  // 483 shares: this demand cannot be met
-      PlaceOrder(state, 29, 1);
+      PlaceBlocks(state, 1, 1);   // Banka, 300 points
+      PlaceBlocks(state, 17, 1);  // 483 shares: this demand cannot be met
+      PlaceBlocks(state, 29, 1);
     } else if (state.RoundNumber == 2) {
       for (int s : {3, 12, 25}) {
-        if (state.BlockPoints[s] <= state.RemainingPoints) PlaceOrder(state, s, 1);
+        if (state.BlockPoints[s] <= state.RemainingPoints) PlaceBlocks(state, s, 1);
       }
     }
   };

@@ -6,7 +6,7 @@
 #include "core/random.h"
 #include "market/clear_round.h"
 #include "market/start_round.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "screens/course_choice.h"
 #include "screens/enterprise_data.h"
 #include "screens/order_sheets.h"

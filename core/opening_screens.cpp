@@ -5,7 +5,7 @@
 
 #include "core/game_instance.h"
 #include "core/real6_text.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
 #include "screens/key_hints.h"
@@ -56,8 +56,7 @@ constexpr std::uint8_t ShadeChar = 176;
 std::uint8_t LastKey = 0;
 
 void ReadLastKey() {
-  LastKey = NextKey();
-  if (LastKey == 0) LastKey = NextKey();
+  LastKey = ReadKeyCode().Code;
 }
 
 bool IsQuitKey(std::uint8_t key) {

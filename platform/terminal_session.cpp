@@ -7,7 +7,7 @@
 #include <exception>
 #include <memory>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/curses_terminal.h"
 #include "platform/program_end.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/opening_screens.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "screens/key_hints.h"
@@ -29,8 +29,7 @@ bool ConfirmQuit() {
   CursorHidden();
   std::uint8_t key = 0;
   do {
-    key = NextKey();
-    if (key == 0) key = NextKey();
+    key = ReadKeyCode().Code;
   } while (!IsAnswer(key));
   CloseWindow(prompt);
   return key == 'A' || key == 'a';

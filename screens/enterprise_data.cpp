@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/enterprise_table.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
 #include "screens/key_hints.h"

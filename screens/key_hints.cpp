@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 
 namespace veloran {
 

@@ -8,7 +8,7 @@
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
 #include "market/place_order.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
 #include "screens/enterprise_data.h"

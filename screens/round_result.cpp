@@ -6,7 +6,7 @@
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "screens/confirm_quit.h"
 #include "screens/enterprise_data.h"
@@ -45,8 +45,7 @@ void ShowRoundResult() {
 
   std::uint8_t key = 0;
   do {
-    key = NextKey();
-    if (key == 0) key = NextKey();
+    key = ReadKeyCode().Code;
     if (key == ScanF1) {
       ShowEnterpriseData(DataList);
     } else if (key == ScanF10) {

@@ -8,7 +8,7 @@
 #include "core/opening_screens.h"
 #include "core/real6_text.h"
 #include "market/wave_valuation.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "screens/key_hints.h"
 #include "tui/windows.h"
 
@@ -83,7 +83,7 @@ void ShowWaveResult() {
     ShowResultTable(valuation);
   }
   CursorHidden();
-  if (NextKey() == 0) NextKey();
+  ReadKeyCode();
   CloseWindow(ResultWindow);
 }
 

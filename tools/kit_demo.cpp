@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/terminal_session.h"
 #include "screens/key_hints.h"
@@ -104,9 +104,10 @@ int RunDemo() {
   int shape = 0;
   for (;;) {
     SetTextWindow(kEchoLeft, kEchoTop, kEchoRight, kEchoBottom);
-    const std::uint8_t ch = NextKey();
-    if (ch == 0) {
-      const std::uint8_t scan = NextKey();
+    const KeyCode key = ReadKeyCode();
+    const std::uint8_t ch = key.Extended ? 0 : key.Code;
+    if (key.Extended) {
+      const std::uint8_t scan = key.Code;
       echo.Add("  0+" + std::to_string(scan) + "\r\n");
       escapes = 0;
       switch (scan) {

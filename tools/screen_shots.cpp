@@ -19,7 +19,7 @@
 #include "core/game_flow.h"
 #include "core/game_instance.h"
 #include "platform/cp437.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "core/real6_text.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "tui/message_box.h"
 
@@ -211,10 +211,9 @@ std::uint8_t EditCurrentField(LineEditor& editor) {
     } else {
       SetEditingShape(editor);
     }
-    std::uint8_t key = NextKey();
-    const bool extended = key == 0;
-    if (extended) key = NextKey();
-    const bool ends = ApplyKey(editor, extended, key);
+    const KeyCode read = ReadKeyCode();
+    const std::uint8_t key = read.Code;
+    const bool ends = ApplyKey(editor, read.Extended, key);
     DrawFieldActive(editor);
     if (ends) return key;
   }

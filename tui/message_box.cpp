@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "tui/windows.h"
 
 namespace veloran {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 
 namespace veloran {
@@ -186,13 +186,10 @@ ListItem* BrowseList(ScrollList& list, std::uint8_t& key) {
   HighlightCurrent(list);
   CursorHidden();
   for (;;) {
-    key = NextKey();
+    const KeyCode read = ReadKeyCode();
+    key = read.Code;
     DrawCurrentRow(list);
-    bool ends = true;
-    if (key == 0) {
-      key = NextKey();
-      ends = !HandleScan(list, key);
-    }
+    const bool ends = !read.Extended || !HandleScan(list, key);
     HighlightCurrent(list);
     if (ends) break;
   }

@@ -1,6 +1,6 @@
 #include "tui/windows.h"
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 
 namespace veloran {
 

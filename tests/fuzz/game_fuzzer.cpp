@@ -20,7 +20,7 @@
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
 #include "platform/cp437.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/headless_backend.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"

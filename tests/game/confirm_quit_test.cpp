@@ -7,7 +7,7 @@
 
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"

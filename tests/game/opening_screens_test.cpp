@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/game_instance.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"

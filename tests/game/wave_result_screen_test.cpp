@@ -8,7 +8,7 @@
 #include "core/enterprise_table.h"
 #include "core/game_instance.h"
 #include "core/opening_screens.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"

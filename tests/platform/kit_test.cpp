@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 
 namespace veloran {

@@ -1,7 +1,7 @@
 #include "tests/support/screen_text.h"
 
 #include "platform/cp437.h"
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 
 namespace veloran::testing {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/crt.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 

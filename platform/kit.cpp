@@ -1,7 +1,6 @@
-#include "platform/crt.h"
+#include "platform/kit.h"
 
 #include <optional>
-#include <stdexcept>
 
 #include "platform/keys.h"
 #include "platform/program_end.h"
@@ -11,7 +10,6 @@ namespace veloran {
 
 namespace {
 
-Backend* installed = nullptr;
 // The scan code of an extended key whose 0 has been returned but not the code itself.
 std::optional<std::uint8_t> pendingScan;
 
@@ -45,13 +43,6 @@ void LineFeed() {
 void PresentNow() { InstalledBackend().Present(Screen(), Kit().Cursor); }
 
 }  // namespace
-
-void InstallBackend(Backend* backend) { installed = backend; }
-
-Backend& InstalledBackend() {
-  if (installed == nullptr) throw std::logic_error("no screen backend installed");
-  return *installed;
-}
 
 KitState& Kit() {
   static KitState state;
@@ -150,6 +141,12 @@ std::uint8_t NextKey() {
   }
   if (key.Char == 0) pendingScan = key.Scan;
   return key.Char;
+}
+
+KeyCode ReadKeyCode() {
+  const std::uint8_t first = NextKey();
+  if (first != 0) return KeyCode{first, false};
+  return KeyCode{NextKey(), true};
 }
 
 void CursorNormal() { Kit().Cursor.Shape = CursorShape::Normal; }

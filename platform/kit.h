@@ -35,6 +35,13 @@ void WriteText(std::string_view text);
 // A plain key returns its character; an extended key returns 0, then its scan code on the
 // next call. Ctrl+C writes "^C" and a line break and ends the program (ProgramEnd).
 std::uint8_t NextKey();
+// One key as a single code: a plain key's character, or an extended key's scan code with
+// Extended set (NextKey's leading 0 read and dropped).
+struct KeyCode {
+  std::uint8_t Code = 0;
+  bool Extended = false;
+};
+KeyCode ReadKeyCode();
 void CursorNormal();
 void CursorBlock();
 void CursorHidden();

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever of the build and test prerequisites this machine lacks.
+# Installs, with apt-get, whatever this machine lacks of what building and playing need, and
+# with --tests also what the tests, the benchmarks and the fuzzer need.
+#   bash tools/install_prerequisites.sh           # to build and play
+#   bash tools/install_prerequisites.sh --tests   # to build and run every test
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libncurses-dev libgtest-dev
-          libbenchmark-dev tmux python3)
+packages=(cmake ninja-build g++ libncurses-dev)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,6 +1,9 @@
-#include "core/game_flow.h"
+#include "game/game_flow.h"
 #include "platform/terminal_session.h"
 
 int main() {
-  return veloran::RunOnTerminal([] { return veloran::RunGame(); });
+  return veloran::RunOnTerminal([] {
+    veloran::GameRecords game;
+    return veloran::RunGame(game);
+  });
 }

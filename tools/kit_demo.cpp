@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/kit.h"
+#include "game/key_hints.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/terminal_session.h"
-#include "screens/key_hints.h"
 #include "tui/message_box.h"
 #include "tui/windows.h"
 
@@ -97,7 +97,7 @@ int RunDemo() {
   OpenWindow(keys);
 
   std::uint8_t variant = 1;
-  ShowKeyHints(variant, 25);
+  ShowKeyHints(static_cast<KeyHints>(variant), KeyHintRow);
   Echo echo;
   CursorNormal();
   int escapes = 0;
@@ -116,7 +116,7 @@ int RunDemo() {
           break;
         case ScanF2:
           variant = static_cast<std::uint8_t>(variant % 8 + 1);
-          ShowKeyHints(variant, 25);
+          ShowKeyHints(static_cast<KeyHints>(variant), KeyHintRow);
           break;
         case ScanF3:
           if (innerOpen) {

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <utility>
 
-#include "core/game_flow.h"
-#include "core/game_instance.h"
+#include "game/game_flow.h"
+#include "game/game_records.h"
 #include "platform/cp437.h"
-#include "platform/kit.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
 
@@ -119,7 +119,8 @@ bool OnScreen(std::string_view text) {
 // The player of the pictures: a few orders in the first two rounds, then waiting for the end.
 class Player {
  public:
-  Player(HeadlessBackend& keys, std::string folder) : keys_(keys), folder_(std::move(folder)) {}
+  Player(HeadlessBackend& keys, const GameState& state, std::string folder)
+      : keys_(keys), state_(state), folder_(std::move(folder)) {}
 
   void OnReadKey() {
     if (keys_.PendingKeys() > 0) return;
@@ -163,10 +164,10 @@ class Player {
       return;
     }
     orderedRound_ = round;
-    int budget = TruncToInt(Game().RemainingPoints);
+    int budget = TruncToInt(state_.RemainingPoints);
     for (const Order& order : orders) {
       const int points =
-          order.Points != 0 ? order.Points : TruncToInt(Game().BlockPoints[order.Enterprise]);
+          order.Points != 0 ? order.Points : TruncToInt(state_.BlockPoints[order.Enterprise]);
       if (points > budget) continue;
       budget -= points;
       keys_.TypeExtended(ScanHome);
@@ -190,6 +191,7 @@ class Player {
   }
 
   HeadlessBackend& keys_;
+  const GameState& state_;
   std::string folder_;
   int orderedRound_ = 0;
   std::set<std::string> shot_;
@@ -206,12 +208,13 @@ int main(int argc, char** argv) {
   }
   HeadlessBackend backend;
   backend.SetClock(ClockTime{12, 0, 0, 0});
-  Player player(backend, argv[1]);
+  GameRecords game;
+  Player player(backend, game.State, argv[1]);
   backend.OnReadKey = [&] { player.OnReadKey(); };
   Screen().Fill(Cell{});
   InstallBackend(&backend);
   try {
-    RunGame();
+    RunGame(game);
   } catch (const ProgramEnd&) {
   } catch (const KeysExhausted&) {
   }

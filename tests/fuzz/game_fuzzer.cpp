@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "core/game_flow.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
+#include "game/game_flow.h"
+#include "game/game_records.h"
+#include "game/opening_screens.h"
 #include "platform/cp437.h"
-#include "platform/kit.h"
 #include "platform/headless_backend.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
 #include "tests/model/wave_invariants.h"
@@ -30,6 +30,9 @@
 
 namespace veloran {
 namespace {
+
+// The records of the run being played; each run starts from fresh ones.
+GameRecords game;
 
 // The screens that read keys, from the topmost kind down.
 enum class Shown {
@@ -186,7 +189,7 @@ Sight Recognise() {
 
 [[noreturn]] void Fail(const std::string& what, Shown shown) {
   std::fprintf(stderr, "\n*** %s (screen: %s, round %d)\n", what.c_str(), Name(shown),
-               Game().RoundNumber);
+               game.State.RoundNumber);
   for (int r = 1; r <= ScreenRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, RowUtf8(r).c_str());
   std::fflush(stderr);
   std::abort();
@@ -229,7 +232,7 @@ Real6 SumOver(const PerEnterprise<Real6>& table) {
 }
 
 void CheckBooks(Books books, Shown shown) {
-  const GameState& state = Game();
+  const GameState& state = game.State;
   if (books == Books::NoGame) return;
   // While the sheet is open its orders are off RemainingPoints but not cleared yet; the dialog
   // has also given the order it edits back, so that order counts twice.
@@ -325,7 +328,7 @@ void OnKeyRead() {
       break;  // an overlay keeps the books of the screen beneath
   }
   if ((sight.What == Shown::OrderSheet || sight.What == Shown::RoundResult) &&
-      sight.TitleNumber != Game().RoundNumber) {
+      sight.TitleNumber != game.State.RoundNumber) {
     Fail("the title names round " + std::to_string(sight.TitleNumber), sight.What);
   }
   CheckBooks(books, sight.What);
@@ -338,13 +341,7 @@ void OnKeyRead() {
 }
 
 void ResetProgram(Run& run) {
-  for (TextWindow* w :
-       {&BackdropWindow, &IntroWindow, &RemainingWindow, &ResultWindow, &PromptWindow}) {
-    *w = TextWindow{};
-  }
-  DataList = EnterpriseDataList{};
-  Game() = GameState{};
-  GameRandom() = Random{};
+  game = GameRecords{};
   Screen().Fill(Cell{});
   InstallBackend(&run.backend);
   InitKit();
@@ -384,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ++runs;
   bytesRun += size;
   try {
-    RunGame();
+    RunGame(game);
   } catch (const ProgramEnd&) {
   } catch (const KeysExhausted&) {
   }
@@ -393,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A quit inside the data screen leaves its list filled; nothing may be left for the next run
   // or for the leak check.
-  CloseList(DataList.List);
+  CloseList(game.DataList.List);
   InstallBackend(nullptr);
   current = nullptr;
   return 0;

@@ -1,14 +1,15 @@
-#include "screens/confirm_quit.h"
+#include "game/confirm_quit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
-#include "platform/kit.h"
+#include "game/game_records.h"
+#include "game/opening_screens.h"
+#include "game/remaining_window.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -18,17 +19,19 @@ namespace veloran {
 namespace {
 
 using testing::Cp437ToUtf8;
-using testing::RowText;
-using testing::Repeat;
 using testing::FillWithPattern;
+using testing::Repeat;
+using testing::RowText;
 
 class ConfirmQuitTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   ConfirmQuitTest() {
     InitWindows();
-    Game() = GameState{};
-    BackdropWindow = TextWindow{};
-    RemainingWindow = TextWindow{};
+    game.BackdropWindow = TextWindow{};
+    game.RemainingWindow = TextWindow{};
     FillWithPattern();
     before_ = Screen();
   }
@@ -130,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfirmQuitTest, YesClosesTheBackdropOverOpenWindowsAndEndsWithExitCodeZero) {
   for (KeyPress yes : {KeyPress{'A', 0}, KeyPress{0, ScanF7}}) {
-    OpenBackdrop();
-    OpenRemainingWindow();
+    OpenBackdrop(game);
+    OpenRemainingWindow(game);
     TextWindow above;
     DefineWindow(30, 5, 20, 8, 7, 0, FrameDouble, " X ", ShadowOn, above);
     OpenWindow(above);
     Type(yes);
     bool ended = false;
     try {
-      QuitIfConfirmed();
+      QuitIfConfirmed(game);
     } catch (const ProgramEnd& end) {
       ended = true;
       EXPECT_EQ(end.ExitCode, 0);
@@ -152,16 +155,16 @@ TEST_F(ConfirmQuitTest, YesClosesTheBackdropOverOpenWindowsAndEndsWithExitCodeZe
 }
 
 TEST_F(ConfirmQuitTest, NoReturnsWithTheBackdropStillOpen) {
-  OpenBackdrop();
+  OpenBackdrop(game);
   const ScreenMemory backdrop = Screen();
   Keys().Type(KeyEsc);
-  QuitIfConfirmed();
+  QuitIfConfirmed(game);
   for (int row = 1; row <= 24; ++row) {
     for (int col = 1; col <= ScreenColumns; ++col) {
       ASSERT_EQ(Screen().Read(col, row), backdrop.Read(col, row)) << col << "," << row;
     }
   }
-  EXPECT_FALSE(BackdropWindow.SaveBuffer.empty());
+  EXPECT_FALSE(game.BackdropWindow.SaveBuffer.empty());
 }
 
 }  // namespace

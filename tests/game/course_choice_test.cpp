@@ -1,12 +1,13 @@
-#include "screens/course_choice.h"
+#include "game/course_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
+#include "game/game_records.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"
 
@@ -27,6 +28,9 @@ const Key kF1{0, ScanF1};
 const Key kF10{0, ScanF10};
 
 class CourseChoiceTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   CourseChoiceTest() { InitWindows(); }
 
@@ -57,7 +61,7 @@ TEST_F(CourseChoiceTest, KeysChooseTheCourse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Press(c.Keys);
-    EXPECT_EQ(ChooseCourse(), c.Standard);
+    EXPECT_EQ(ChooseCourse(game), c.Standard);
     EXPECT_EQ(screen.Keys().PendingKeys(), 0u);
   }
 }
@@ -75,7 +79,7 @@ TEST_F(CourseChoiceTest, WindowShowsTheExplanationAndTheChoice) {
     random = RowText(12, 3, 18);
   };
   Press({kEnter});
-  ChooseCourse();
+  ChooseCourse(game);
   ASSERT_EQ(rows.size(), 8u);
 
   EXPECT_NE(rows[0].find(" Vyberte si : "), std::string::npos);
@@ -110,7 +114,7 @@ TEST_F(CourseChoiceTest, CurrentChoiceIsWhiteOnBlack) {
     textAttrs.push_back(AttrAt(22, 9));
   };
   Press({kDown, kUp, kUp, kEnter});
-  EXPECT_FALSE(ChooseCourse());
+  EXPECT_FALSE(ChooseCourse(game));
   EXPECT_EQ(shown, (std::vector<std::string>{"standard", "random", "standard", "random"}));
   // The idle choice and the explanation around it are black on light grey.
   EXPECT_EQ(textAttrs, std::vector<std::uint8_t>(4, 0x70));
@@ -127,7 +131,7 @@ TEST_F(CourseChoiceTest, F10AnsweredNoKeepsTheSameChoice) {
     };
     if (startOnRandom) Press({kDown});
     Press({kF10, {'n', 0}, kEnter});
-    EXPECT_EQ(ChooseCourse(), !startOnRandom);
+    EXPECT_EQ(ChooseCourse(game), !startOnRandom);
     const std::string current = startOnRandom ? "random" : "standard";
     // The last read is the key after the prompt has gone.
     ASSERT_FALSE(shown.empty());
@@ -140,7 +144,7 @@ TEST_F(CourseChoiceTest, F10PromptIsShownOverTheWindow) {
   std::vector<std::string> promptRows;
   screen.Keys().OnReadKey = [&] { promptRows.push_back(RowText(12)); };
   Press({kF10, {'N', 0}, kEnter});
-  EXPECT_TRUE(ChooseCourse());
+  EXPECT_TRUE(ChooseCourse(game));
   ASSERT_EQ(promptRows.size(), 3u);
   EXPECT_NE(promptRows[1].find("Opravdu chcete ukoncit hru ? (A/N)"), std::string::npos);
   EXPECT_EQ(promptRows[2].find("Opravdu"), std::string::npos);

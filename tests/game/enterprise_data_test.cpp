@@ -1,4 +1,4 @@
-#include "screens/enterprise_data.h"
+#include "game/enterprise_data.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "platform/kit.h"
+#include "game/game_records.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"
@@ -32,6 +33,9 @@ std::string ShownLine(int n) {
 }
 
 class EnterpriseDataTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   EnterpriseDataTest() {
     InitWindows();
@@ -75,7 +79,6 @@ class EnterpriseDataTest : public ::testing::Test {
   }
 
   HeadlessScreen screen_;
-  EnterpriseDataList data_;
   ScreenMemory before_;
   KitState kitBefore_;
   std::vector<ScreenMemory> seen_;  // the screen at every key read
@@ -85,7 +88,7 @@ const char* const Variant2 = " PgUp,PgDn listovani, Esc navrat,pokracovani,     
 
 TEST_F(EnterpriseDataTest, OpensOnTheFirstSeventeenEnterprisesAndEscPutsAllBack) {
   screen_.Keys().Type(KeyEsc);
-  ShowEnterpriseData(data_);
+  ShowEnterpriseData(game);
   ASSERT_EQ(seen_.size(), 1u);
   const ScreenMemory& s = seen_[0];
 
@@ -118,7 +121,7 @@ TEST_F(EnterpriseDataTest, OpensOnTheFirstSeventeenEnterprisesAndEscPutsAllBack)
 TEST_F(EnterpriseDataTest, EndShowsTheLastSeventeen) {
   screen_.Keys().TypeExtended(ScanEnd);
   screen_.Keys().Type(KeyEsc);
-  ShowEnterpriseData(data_);
+  ShowEnterpriseData(game);
   ASSERT_EQ(seen_.size(), 2u);
   ExpectPage(seen_[1], 16, 30, 186);
   EXPECT_EQ(TextOf(seen_[1], 22, 5, 75),
@@ -133,7 +136,7 @@ TEST_F(EnterpriseDataTest, EnterAndOtherKeysLeaveItOpen) {
   screen_.Keys().Type('x');
   screen_.Keys().TypeExtended(ScanPgDn);
   screen_.Keys().Type(KeyEsc);
-  ShowEnterpriseData(data_);
+  ShowEnterpriseData(game);
   ASSERT_EQ(seen_.size(), 5u);
   for (std::size_t i = 1; i <= 3; ++i) {
     EXPECT_TRUE(seen_[i].All() == seen_[0].All()) << "after key " << i;
@@ -156,7 +159,7 @@ TEST_F(EnterpriseDataTest, QuitAnsweredNoKeepsTheScreenWhereItWas) {
     }
     screen_.Keys().Type('n');
     screen_.Keys().Type(KeyEsc);
-    ShowEnterpriseData(data_);
+    ShowEnterpriseData(game);
     ASSERT_EQ(seen_.size(), 5u);
     // The question was asked over the table...
     EXPECT_NE(TextOf(seen_[3], 12, 23, 56).find("Opravdu chcete ukoncit hru ? (A/N)"),
@@ -170,33 +173,33 @@ TEST_F(EnterpriseDataTest, QuitAnsweredNoKeepsTheScreenWhereItWas) {
 }
 
 TEST_F(EnterpriseDataTest, BuildingPreparesTheListButShowsNothing) {
-  BuildEnterpriseDataList(data_);
+  BuildEnterpriseDataList(game.DataList);
   for (int r = 1; r <= 24; ++r) {
     for (int c = 1; c <= ScreenColumns; ++c) {
       ASSERT_EQ(Screen().Read(c, r), before_.Read(c, r)) << c << "," << r;
     }
   }
   EXPECT_EQ(testing::RowText(25, 1, 64), Variant2);
-  EXPECT_TRUE(data_.Heading.SaveBuffer.empty());
-  EXPECT_TRUE(data_.List.Window.SaveBuffer.empty());
-  ASSERT_EQ(data_.List.Count, 32);
+  EXPECT_TRUE(game.DataList.Heading.SaveBuffer.empty());
+  EXPECT_TRUE(game.DataList.List.Window.SaveBuffer.empty());
+  ASSERT_EQ(game.DataList.List.Count, 32);
   int n = 0;
-  for (const ListItem* item = data_.List.First; item != nullptr; item = item->Next) {
+  for (const ListItem* item = game.DataList.List.First; item != nullptr; item = item->Next) {
     ++n;
     EXPECT_EQ(item->Text, " " + Enterprises().EconomicDataLine[n]);
     EXPECT_EQ(item->Text.size(), 72u);
     EXPECT_EQ(item->Value, 0);
   }
   EXPECT_EQ(n, 32);
-  CloseList(data_.List);  // releases the items; the window was never opened
+  CloseList(game.DataList.List);  // releases the items; the window was never opened
 }
 
 TEST_F(EnterpriseDataTest, ShowingAgainStartsFromTheFirstPage) {
   screen_.Keys().TypeExtended(ScanEnd);
   screen_.Keys().Type(KeyEsc);
   screen_.Keys().Type(KeyEsc);
-  ShowEnterpriseData(data_);
-  ShowEnterpriseData(data_);
+  ShowEnterpriseData(game);
+  ShowEnterpriseData(game);
   ASSERT_EQ(seen_.size(), 3u);
   ExpectPage(seen_[2], 1, 186, 31);
   ExpectCallerBack();

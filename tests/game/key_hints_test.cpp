@@ -1,4 +1,4 @@
-#include "screens/key_hints.h"
+#include "game/key_hints.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_records.h"
 #include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -49,6 +50,9 @@ const std::vector<Variant>& Variants() {
 
 // The caller: a window with colours of its own, and a marker in column 80 of the hint row.
 class KeyHintsTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   KeyHintsTest() {
     InitWindows();
@@ -90,7 +94,7 @@ TEST_F(KeyHintsTest, EveryVariantInItsTextsAndColours) {
   for (const Variant& v : Variants()) {
     SCOPED_TRACE("variant " + std::to_string(v.Number));
     ASSERT_EQ(std::accumulate(v.SegmentLengths.begin(), v.SegmentLengths.end(), 0), v.Total);
-    ShowKeyHints(static_cast<std::uint8_t>(v.Number), 25);
+    ShowKeyHints(static_cast<KeyHints>(v.Number), KeyHintRow);
 
     const int total = v.Total;
     EXPECT_EQ(RowText(25, 1, 79), v.Text + std::string(79 - total, ' '));
@@ -112,8 +116,8 @@ TEST_F(KeyHintsTest, EveryVariantInItsTextsAndColours) {
 TEST_F(KeyHintsTest, NumbersOutsideTheTableOnlyClearTheRow) {
   for (int variant : {0, 9, 255}) {
     SCOPED_TRACE(variant);
-    ShowKeyHints(4, 25);
-    ShowKeyHints(static_cast<std::uint8_t>(variant), 25);
+    ShowKeyHints(static_cast<KeyHints>(4), KeyHintRow);
+    ShowKeyHints(static_cast<KeyHints>(variant), KeyHintRow);
     EXPECT_EQ(RowText(25, 1, 79), std::string(79, ' '));
     for (int c = 1; c <= 79; ++c) EXPECT_EQ(testing::AttrAt(c, 25), 0x0E) << c;
     ExpectNothingElseTouched(25);
@@ -122,7 +126,7 @@ TEST_F(KeyHintsTest, NumbersOutsideTheTableOnlyClearTheRow) {
 }
 
 TEST_F(KeyHintsTest, AnyRowCanCarryTheLine) {
-  ShowKeyHints(7, 3);
+  ShowKeyHints(static_cast<KeyHints>(7), 3);
   EXPECT_EQ(RowText(3, 1, 31), " libovolna klavesa pokracovani ");
   ExpectNothingElseTouched(3);
   ExpectCallerStateBack();
@@ -131,8 +135,8 @@ TEST_F(KeyHintsTest, AnyRowCanCarryTheLine) {
 TEST_F(KeyHintsTest, TheFullLengthVariantsDoNotScrollTheScreen) {
   // A write into column 80 of row 25 would wrap and scroll the whole screen up.
   SetTextWindow(1, 1, 80, 25);
-  ShowKeyHints(4, 25);
-  ShowKeyHints(5, 25);
+  ShowKeyHints(static_cast<KeyHints>(4), KeyHintRow);
+  ShowKeyHints(static_cast<KeyHints>(5), KeyHintRow);
   for (int r = 1; r <= 24; ++r) {
     for (int c = 1; c <= ScreenColumns; ++c) ASSERT_EQ(Screen().Read(c, r), before_.Read(c, r));
   }

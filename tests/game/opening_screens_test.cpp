@@ -1,13 +1,15 @@
-#include "core/opening_screens.h"
+#include "game/opening_screens.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/game_instance.h"
-#include "platform/kit.h"
+#include "game/closing_screens.h"
+#include "game/game_records.h"
+#include "game/remaining_window.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -16,26 +18,28 @@
 namespace veloran {
 namespace {
 
+using testing::Attrs;
 using testing::Cp437ToUtf8;
+using testing::FillWithPattern;
+using testing::Padded;
+using testing::Repeat;
 using testing::RowAttrs;
 using testing::RowText;
 using testing::ScreenText;
-using testing::Repeat;
-using testing::Padded;
-using testing::FillWithPattern;
-using testing::Attrs;
 
 const std::string Shade = Cp437ToUtf8("\xB0");
 
 const std::string IntroHints = Padded(" F10,Esc konec,     jina klavesa pokracovani", 80);
 
 class OpeningScreensTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   OpeningScreensTest() {
     InitWindows();
-    Game() = GameState{};
-    for (TextWindow* w :
-         {&BackdropWindow, &IntroWindow, &RemainingWindow, &ResultWindow, &PromptWindow}) {
+    for (TextWindow* w : {&game.BackdropWindow, &game.IntroWindow, &game.RemainingWindow,
+                          &game.ResultWindow, &game.PromptWindow}) {
       *w = TextWindow{};
     }
   }
@@ -48,7 +52,7 @@ class OpeningScreensTest : public ::testing::Test {
 
 TEST_F(OpeningScreensTest, BackdropShadesRowsOneToTwentyFourAndLeavesRowTwentyFiveBlack) {
   FillWithPattern();
-  OpenBackdrop();
+  OpenBackdrop(game);
   for (int row = 1; row <= 24; ++row) {
     EXPECT_EQ(RowText(row), Repeat(Shade, 80)) << "row " << row;
     EXPECT_EQ(RowAttrs(row), Attrs({{80, 0x70}})) << "row " << row;
@@ -69,7 +73,7 @@ TEST_F(OpeningScreensTest, IntroTextKeepsItsFixedLines) {
 }
 
 TEST_F(OpeningScreensTest, IntroShowsFramedTextWithTitleShadowAndHints) {
-  OpenBackdrop();
+  OpenBackdrop(game);
   Keys().Type('x');
   std::vector<std::string> atRead;
   std::vector<std::vector<std::uint8_t>> attrsAtRead;
@@ -79,7 +83,7 @@ TEST_F(OpeningScreensTest, IntroShowsFramedTextWithTitleShadowAndHints) {
     for (int r = 1; r <= 25; ++r) attrsAtRead.push_back(RowAttrs(r));
     shape = Keys().LastCursor().Shape;
   };
-  ShowIntro();
+  ShowIntro(game);
 
   ASSERT_EQ(atRead.size(), 25u);
   EXPECT_EQ(shape, CursorShape::Hidden);
@@ -114,7 +118,7 @@ TEST_F(OpeningScreensTest, IntroShowsFramedTextWithTitleShadowAndHints) {
 }
 
 TEST_F(OpeningScreensTest, IntroQuitKeysAnsweredNoLeaveTheIntroAsItWas) {
-  OpenBackdrop();
+  OpenBackdrop(game);
   Keys().Type(KeyEsc);
   Keys().Type('n');
   Keys().Type('D');  // the character of F10's scan code asks too
@@ -127,7 +131,7 @@ TEST_F(OpeningScreensTest, IntroQuitKeysAnsweredNoLeaveTheIntroAsItWas) {
     shots_.push_back(ScreenText());
     questions.push_back(RowText(12, 21, 57));
   };
-  ShowIntro();
+  ShowIntro(game);
 
   const std::string bar = Cp437ToUtf8("\xB3");
   // Reads: Esc, prompt, 'D', prompt, F10 (two reads of one key, one shot), prompt, Enter.
@@ -145,12 +149,12 @@ TEST_F(OpeningScreensTest, IntroQuitKeysAnsweredNoLeaveTheIntroAsItWas) {
 TEST_F(OpeningScreensTest, IntroQuitAnsweredYesRestoresTheScreenAndEnds) {
   FillWithPattern();
   const ScreenMemory before = Screen();
-  OpenBackdrop();
+  OpenBackdrop(game);
   Keys().TypeExtended(ScanF10);
   Keys().Type('a');
   Keys().Type('x');
   try {
-    ShowIntro();
+    ShowIntro(game);
     FAIL() << "the intro returned after a confirmed quit";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.ExitCode, 0);
@@ -160,8 +164,8 @@ TEST_F(OpeningScreensTest, IntroQuitAnsweredYesRestoresTheScreenAndEnds) {
 }
 
 TEST_F(OpeningScreensTest, RemainingWindowShowsPointsRightAlignedInFourColumns) {
-  OpenBackdrop();
-  OpenRemainingWindow();
+  OpenBackdrop(game);
+  OpenRemainingWindow(game);
   const std::string single = Cp437ToUtf8("\xC4");
   const std::string bar = Cp437ToUtf8("\xB3");
   const std::string rest = Repeat(Shade, 70);
@@ -177,8 +181,8 @@ TEST_F(OpeningScreensTest, RemainingWindowShowsPointsRightAlignedInFourColumns) 
     const char* shown;
   };
   for (Case c : {Case{1000, "1000"}, Case{700, " 700"}, Case{0, "   0"}}) {
-    Game().RemainingPoints = FromInt(c.points);
-    ShowRemaining();
+    game.State.RemainingPoints = FromInt(c.points);
+    ShowRemaining(game);
     EXPECT_EQ(RowText(3), Shade + bar + " " + c.shown + "  " + bar + rest) << c.points;
     EXPECT_EQ(RowAttrs(3), Attrs({{1, 0x70}, {9, 0x70}, {1, 0x07}, {69, 0x70}}));
   }
@@ -186,7 +190,7 @@ TEST_F(OpeningScreensTest, RemainingWindowShowsPointsRightAlignedInFourColumns) 
   EXPECT_EQ(Kit().WindowUpperLeft, 0x0101);
   EXPECT_EQ(Kit().WindowLowerRight, 0x0309);
 
-  CloseRemainingWindow();
+  CloseRemainingWindow(game);
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(RowText(row), Repeat(Shade, 80));
   EXPECT_EQ(RowAttrs(5), Attrs({{80, 0x70}}));
 }
@@ -199,7 +203,7 @@ struct ReplayCase {
 class ReplayTest : public OpeningScreensTest, public ::testing::WithParamInterface<ReplayCase> {};
 
 TEST_P(ReplayTest, OnlyReplayAnswersEndThePromptAndNothingElseSounds) {
-  OpenBackdrop();
+  OpenBackdrop(game);
   const std::vector<std::string> backdrop = ScreenText();
   Keys().TypeExtended(ScanF10);
   Keys().Type(KeyEsc);
@@ -221,7 +225,7 @@ TEST_P(ReplayTest, OnlyReplayAnswersEndThePromptAndNothingElseSounds) {
   };
   Keys().ClearEvents();
 
-  EXPECT_EQ(AskReplay(), GetParam().yes);
+  EXPECT_EQ(AskReplay(game), GetParam().yes);
 
   ASSERT_EQ(shots_.size(), 7u);
   const std::vector<std::string>& prompt = shots_[0];
@@ -254,13 +258,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReplayTest,
                                            ReplayCase{{{0, ScanF7}}, true}));
 
 TEST_F(OpeningScreensTest, PromptAttributesAreGreyOnBlackWithoutShadow) {
-  OpenBackdrop();
+  OpenBackdrop(game);
   Keys().Type('n');
   std::vector<std::vector<std::uint8_t>> attrs;
   Keys().OnReadKey = [&] {
     for (int r = 10; r <= 14; ++r) attrs.push_back(RowAttrs(r));
   };
-  AskReplay();
+  AskReplay(game);
   ASSERT_EQ(attrs.size(), 5u);
   EXPECT_EQ(attrs[0], Attrs({{80, 0x70}}));
   for (int i = 1; i <= 3; ++i) {
@@ -273,7 +277,7 @@ TEST_F(OpeningScreensTest, CreditsShowTheirLinesThenGiveBackTheScreenAsFound) {
   FillWithPattern();
   const ScreenMemory before = Screen();
   const KitState kitBefore = Kit();
-  OpenBackdrop();
+  OpenBackdrop(game);
   Keys().TypeExtended(ScanF10);  // one key, both of its codes
   Keys().Type('z');
   std::vector<std::string> shot;
@@ -282,7 +286,7 @@ TEST_F(OpeningScreensTest, CreditsShowTheirLinesThenGiveBackTheScreenAsFound) {
     shot = ScreenText();
     for (int r = 1; r <= 25; ++r) attrs.push_back(RowAttrs(r));
   };
-  ShowCredits();
+  ShowCredits(game);
 
   ASSERT_EQ(shot.size(), 25u);
   const std::string single = Cp437ToUtf8("\xC4");

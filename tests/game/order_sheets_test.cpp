@@ -1,12 +1,13 @@
-#include "screens/order_sheets.h"
+#include "game/order_sheets.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
+#include "game/game_records.h"
+#include "game/opening_screens.h"
+#include "game/remaining_window.h"
 #include "market/start_round.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
@@ -18,28 +19,31 @@ namespace {
 
 using testing::Cp437ToUtf8;
 using testing::RowText;
+using testing::ScreenShows;
 using testing::ScreenText;
 using testing::TextOf;
-using testing::ScreenShows;
 
 const std::string SheetHints = Cp437ToUtf8(
     "\x18\x19 nastaveni PgUp,PgDn listovani Enter volba Esc konec objednavek F10 konec hry");
 
 // The first round of the standard course: 70448 participants, every block 23 shares for 300.
 class OrderSheetTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   OrderSheetTest() {
     InitWindows();
-    GameState& g = Game();
+    GameState& g = game.State;
     g = GameState{};
     Random random{StandardSeed};
     NewGame(g, random);
     StartRound(g);
-    OpenRemainingWindow();
-    ShowRemaining();
+    OpenRemainingWindow(game);
+    ShowRemaining(game);
     keys().OnReadKey = [this] { screens.push_back(Screen()); };
   }
-  ~OrderSheetTest() override { CloseRemainingWindow(); }
+  ~OrderSheetTest() override { CloseRemainingWindow(game); }
 
   HeadlessBackend& keys() { return screen_.Keys(); }
   // Types the points for the enterprise under the bar, replacing what the dialog shows.
@@ -54,7 +58,7 @@ class OrderSheetTest : public ::testing::Test {
 };
 
 TEST_F(OrderSheetTest, FirstRoundSheetLayout) {
-  GameState& g = Game();
+  GameState& g = game.State;
   g.BlockShares[1] = FromInt(3);
   g.BlockPoints[1] = FromInt(100);
   g.OrderPoints[2] = FromInt(600);
@@ -62,7 +66,7 @@ TEST_F(OrderSheetTest, FirstRoundSheetLayout) {
   g.BlockPoints[3] = FromInt(12300);
   const std::vector<std::string> before = ScreenText();
   keys().Type(KeyEsc);
-  FirstRoundOrderSheet();
+  FirstRoundOrderSheet(game);
 
   ASSERT_EQ(screens.size(), 1u);
   const ScreenMemory& s = screens[0];
@@ -91,8 +95,8 @@ TEST_F(OrderSheetTest, FirstRoundSheetLayout) {
 }
 
 TEST_F(OrderSheetTest, ChangingAnOrderGivesTheOldPointsBack) {
-  Game().BlockShares[1] = FromInt(8);
-  Game().BlockPoints[1] = FromInt(100);
+  game.State.BlockShares[1] = FromInt(8);
+  game.State.BlockPoints[1] = FromInt(100);
   Order("300");  // Banka
   keys().TypeExtended(ScanDown);
   keys().TypeExtended(ScanDown);
@@ -102,9 +106,9 @@ TEST_F(OrderSheetTest, ChangingAnOrderGivesTheOldPointsBack) {
   keys().TypeExtended(ScanUp);
   Order("200");
   keys().Type(KeyEsc);
-  FirstRoundOrderSheet();
+  FirstRoundOrderSheet(game);
 
-  const GameState& g = Game();
+  const GameState& g = game.State;
   EXPECT_EQ(g.OrderPoints[1], FromInt(200));
   EXPECT_EQ(g.OrderShares[1], FromInt(16));
   EXPECT_EQ(g.OrderPoints[3], Real6());
@@ -123,9 +127,9 @@ TEST_F(OrderSheetTest, ZeroWithdrawsAndTheLastEnterpriseIsReachable) {
   keys().TypeExtended(ScanEnd);
   Order("600");
   keys().Type(KeyEsc);
-  FirstRoundOrderSheet();
+  FirstRoundOrderSheet(game);
 
-  const GameState& g = Game();
+  const GameState& g = game.State;
   EXPECT_EQ(g.OrderPoints[1], Real6());
   EXPECT_EQ(g.OrderShares[1], Real6());
   EXPECT_EQ(g.OrderPoints[32], FromInt(600));
@@ -146,7 +150,7 @@ TEST_F(OrderSheetTest, TypedSemicolonAndDActAsF1AndF10) {
   keys().TypeExtended(ScanF10);
   keys().Type('n');
   keys().Type(KeyEsc);
-  FirstRoundOrderSheet();
+  FirstRoundOrderSheet(game);
 
   ASSERT_EQ(screens.size(), 11u);
   EXPECT_TRUE(ScreenShows(screens[3], " Ekonomicke udaje o podnicich "));
@@ -166,7 +170,7 @@ TEST_F(OrderSheetTest, TypedSemicolonAndDActAsF1AndF10) {
 class LaterSheetTest : public OrderSheetTest {
  protected:
   LaterSheetTest() {
-    GameState& g = Game();
+    GameState& g = game.State;
     g.RoundNumber = 2;
     for (int s = 1; s <= EnterpriseCount; ++s) g.TrendMark[s] = {' ', ' ', '-', ' ', ' '};
     g.TrendMark[1] = {' ', '\x18', '\x18', ' ', ' '};
@@ -183,7 +187,7 @@ class LaterSheetTest : public OrderSheetTest {
 TEST_F(LaterSheetTest, LayoutAndOrderLines) {
   const std::vector<std::string> before = ScreenText();
   keys().Type(KeyEsc);
-  LaterRoundOrderSheet();
+  LaterRoundOrderSheet(game);
 
   ASSERT_EQ(screens.size(), 1u);
   const ScreenMemory& s = screens[0];
@@ -216,9 +220,9 @@ TEST_F(LaterSheetTest, AnOrderChangesOnlyTheLastColumnAndZbyva) {
   keys().TypeExtended(ScanDown);
   Order("700");
   keys().Type(KeyEsc);
-  LaterRoundOrderSheet();
+  LaterRoundOrderSheet(game);
 
-  const GameState& g = Game();
+  const GameState& g = game.State;
   EXPECT_EQ(g.OrderPoints[4], FromInt(700));
   EXPECT_EQ(g.OrderShares[4], FromInt(49));
   EXPECT_EQ(g.RemainingPoints, FromInt(300));
@@ -230,9 +234,9 @@ TEST_F(LaterSheetTest, AnOrderChangesOnlyTheLastColumnAndZbyva) {
 
 TEST_F(LaterSheetTest, TitleCarriesTheRoundNumber) {
   for (int round : {9, 12, 100}) {
-    Game().RoundNumber = static_cast<std::uint8_t>(round);
+    game.State.RoundNumber = static_cast<std::uint8_t>(round);
     keys().Type(KeyEsc);
-    LaterRoundOrderSheet();
+    LaterRoundOrderSheet(game);
     const std::string title = " Objednavka " + std::to_string(round) + ".kola ";
     EXPECT_NE(TextOf(screens.back(), 2, 12, 78).find(title), std::string::npos) << round;
   }

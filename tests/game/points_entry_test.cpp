@@ -1,4 +1,4 @@
-#include "screens/points_entry.h"
+#include "game/points_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/game_instance.h"
+#include "game/game_records.h"
+#include "game/remaining_window.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -17,9 +18,9 @@ namespace {
 
 using testing::Cp437ToUtf8;
 using testing::RowText;
+using testing::ScreenShows;
 using testing::ScreenText;
 using testing::TextOf;
-using testing::ScreenShows;
 
 const std::string NotAvailable = "Tolik bodu nemate k dispozici.";
 const std::string NotMultiple = "Pocet bodu neni nasobkem kurzu.";
@@ -27,11 +28,13 @@ const std::string NotMultiple = "Pocet bodu neni nasobkem kurzu.";
 const std::string DialogHints = Cp437ToUtf8("cislice,\x1b\x1a,Del,Ins,Bcksp editace,");
 
 class PointsEntryTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   PointsEntryTest() {
     InitWindows();
-    Game() = GameState{};
-    Game().RemainingPoints = FromInt(1000);
+    game.State.RemainingPoints = FromInt(1000);
     // The message box pauses with the box on the screen, so each box is seen at one present.
     keys().OnPresent = [this] {
       if (RowText(9).find(" Chyba ") != std::string::npos) boxes.push_back(RowText(10));
@@ -42,7 +45,7 @@ class PointsEntryTest : public ::testing::Test {
   HeadlessBackend& keys() { return screen_.Keys(); }
 
   std::uint16_t Enter(std::uint16_t order, int step) {
-    EnterPoints(60, 8, order, FromInt(step));
+    EnterPoints(game, 60, 8, order, FromInt(step));
     return order;
   }
 
@@ -94,7 +97,7 @@ class PointsEntryCases : public PointsEntryTest, public ::testing::WithParamInte
 
 TEST_P(PointsEntryCases, AcceptsOrRefuses) {
   const EntryCase& c = GetParam();
-  Game().RemainingPoints = FromInt(c.remaining);
+  game.State.RemainingPoints = FromInt(c.remaining);
   keys().Type(KeyCtrlY);
   keys().TypeText(c.typed);
   EXPECT_EQ(Enter(c.order, c.step), c.expected);

@@ -1,11 +1,11 @@
-#include "screens/round_result.h"
+#include "game/round_result.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/game_instance.h"
+#include "game/game_records.h"
 #include "platform/keys.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -21,17 +21,19 @@ using testing::ScreenText;
 const std::string NoticeHints = " F10 konec hry,    jina klavesa pokracovani";
 
 class RoundResultTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   RoundResultTest() {
     InitWindows();
-    Game() = GameState{};
-    Game().RoundNumber = 1;
+    game.State.RoundNumber = 1;
     keys().OnReadKey = [this] { screens.push_back(ScreenText()); };
   }
   HeadlessBackend& keys() { return screen_.Keys(); }
   void OrderIn(int enterprise, bool refused) {
-    Game().OrderPoints[enterprise] = FromInt(300);
-    Game().Refused[enterprise] = refused;
+    game.State.OrderPoints[enterprise] = FromInt(300);
+    game.State.Refused[enterprise] = refused;
   }
 
   testing::HeadlessScreen screen_;
@@ -39,9 +41,9 @@ class RoundResultTest : public ::testing::Test {
 };
 
 TEST_F(RoundResultTest, NothingOrderedShowsNothingAndReadsNoKey) {
-  Game().Refused[5] = true;  // refused for the others only: not the player's business here
+  game.State.Refused[5] = true;  // refused for the others only: not the player's business here
   const std::vector<std::string> before = ScreenText();
-  ShowRoundResult();  // a key read would throw: the script is empty
+  ShowRoundResult(game);  // a key read would throw: the script is empty
   EXPECT_TRUE(screens.empty());
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(RowText(row), before[row - 1]) << row;
   EXPECT_EQ(RowText(25, 1, 43), NoticeHints);
@@ -52,7 +54,7 @@ TEST_F(RoundResultTest, ListsTheOrdersInIndexOrder) {
   OrderIn(3, false);
   const std::vector<std::string> before = ScreenText();
   keys().Type(KeyEnter);
-  ShowRoundResult();
+  ShowRoundResult(game);
 
   ASSERT_EQ(screens.size(), 1u);
   const std::vector<std::string>& s = screens[0];
@@ -78,9 +80,9 @@ TEST_F(RoundResultTest, ListsTheOrdersInIndexOrder) {
 
 TEST_F(RoundResultTest, WindowGrowsWithTheOrdersAndNamesTheRound) {
   for (int i = 1; i <= 10; ++i) OrderIn(i * 3, i % 2 == 0);
-  Game().RoundNumber = 12;
+  game.State.RoundNumber = 12;
   keys().Type(KeyEsc);
-  ShowRoundResult();
+  ShowRoundResult(game);
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_NE(screens[0][5].find(" Vysledek 12. kola "), std::string::npos);  // top (22-10)/2
   EXPECT_NE(screens[0][7].find("Interhotel" + std::string(11, ' ') + "prijaty"), std::string::npos);
@@ -114,7 +116,7 @@ TEST_F(RoundResultTest, F1AndRefusedF10KeepItOpenOtherKeysCloseIt) {
         keys().Type(k.Char);
       }
     }
-    ShowRoundResult();
+    ShowRoundResult(game);
     EXPECT_EQ(screens.size(), c.reads);
     EXPECT_EQ(keys().PendingKeys(), 0u);
     // Every read of the notice itself shows it with its own hint line.

@@ -1,4 +1,4 @@
-#include "screens/wave_result_screen.h"
+#include "game/wave_result_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
-#include "platform/kit.h"
+#include "game/game_records.h"
+#include "game/opening_screens.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"
@@ -17,12 +17,12 @@
 namespace veloran {
 namespace {
 
+using testing::Attrs;
 using testing::Cp437ToUtf8;
+using testing::Padded;
+using testing::Repeat;
 using testing::RowAttrs;
 using testing::ScreenText;
-using testing::Repeat;
-using testing::Padded;
-using testing::Attrs;
 
 const std::string Shade = Cp437ToUtf8("\xB0");
 const std::string DoubleBar = Cp437ToUtf8("\xCD");
@@ -73,17 +73,19 @@ const std::vector<Holding> TenHoldings = {
 };
 
 class WaveResultTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   WaveResultTest() {
     InitWindows();
-    Game() = GameState{};
-    BackdropWindow = TextWindow{};
-    ResultWindow = TextWindow{};
+    game.BackdropWindow = TextWindow{};
+    game.ResultWindow = TextWindow{};
     // The standard course: 70448 participants.
-    Game().TotalShares = FromInt(5306173);
-    Game().TotalPoints = FromInt(70448000);
-    Game().PointValue = Game().TotalShares * FromInt(1000) / Game().TotalPoints;
-    OpenBackdrop();
+    game.State.TotalShares = FromInt(5306173);
+    game.State.TotalPoints = FromInt(70448000);
+    game.State.PointValue = game.State.TotalShares * FromInt(1000) / game.State.TotalPoints;
+    OpenBackdrop(game);
     backdrop_ = Screen();
     Keys().OnReadKey = [this] {
       shot_ = ScreenText();
@@ -100,7 +102,7 @@ class WaveResultTest : public ::testing::Test {
   CursorShape shape_ = CursorShape::Normal;
 
   void Hold(const Holding& h) {
-    GameState& g = Game();
+    GameState& g = game.State;
     g.PlayerShares[h.enterprise] = FromInt(h.shares);
     g.PlayerPointsPaid[h.enterprise] = FromInt(h.playerPaid);
     g.PointsPaid[h.enterprise] = FromInt(h.pointsPaid);
@@ -137,7 +139,7 @@ class WaveResultTest : public ::testing::Test {
 
 TEST_F(WaveResultTest, NoSharesGetTheNotice) {
   Keys().Type('x');
-  ShowWaveResult();
+  ShowWaveResult(game);
 
   ASSERT_EQ(shot_.size(), 25u);
   const std::string left = Repeat(Shade, 15);
@@ -170,7 +172,7 @@ TEST_F(WaveResultTest, OneHoldingTableStandsAtRowSixAndDropsTheFractionOfE) {
   Hold({5, 10, 300, 470000, 20000, "29.99", nullptr});
   Keys().TypeExtended(ScanF10);  // any key, both of its codes
   Keys().Type('z');
-  ShowWaveResult();
+  ShowWaveResult(game);
 
   ASSERT_EQ(shot_.size(), 25u);
   EXPECT_EQ(Line(5), Repeat(Shade, 80));
@@ -200,7 +202,7 @@ TEST_F(WaveResultTest, TenHoldingsFillRowsOneToTwentyThreeInEnterpriseOrder) {
   // Put into the state in reverse, so the screen's order is its own doing.
   for (auto it = TenHoldings.rbegin(); it != TenHoldings.rend(); ++it) Hold(*it);
   Keys().Type(' ');
-  ShowWaveResult();
+  ShowWaveResult(game);
 
   ASSERT_EQ(shot_.size(), 25u);
   EXPECT_EQ(Line(1), Repeat(Shade, 8) + Cp437ToUtf8("\xC9") + Repeat(DoubleBar, 20) +
@@ -225,7 +227,7 @@ TEST_F(WaveResultTest, TenHoldingsFillRowsOneToTwentyThreeInEnterpriseOrder) {
 TEST_F(WaveResultTest, ThousandPointsAtTheStandardPointValueAreSeventyFiveThousandCrowns) {
   Hold({11, 10, 1000, 300000, 3000, "100", nullptr});
   Keys().Type(KeyEnter);
-  ShowWaveResult();
+  ShowWaveResult(game);
   ASSERT_EQ(shot_.size(), 25u);
   EXPECT_EQ(Line(9), TableRow(" Pivovar             " +
                               std::string("   10      100.00    100.00    100.00     1000")));

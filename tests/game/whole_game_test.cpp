@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "core/game_flow.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "game/game_flow.h"
+#include "game/game_records.h"
+#include "game/opening_screens.h"
 #include "market/clear_round.h"
 #include "market/place_order.h"
 #include "market/start_round.h"
@@ -21,8 +21,8 @@
 namespace veloran {
 namespace {
 
-using testing::RowText;
 using testing::FillWithPattern;
+using testing::RowText;
 
 bool Shows(const std::string& text) {
   for (int row = 1; row <= ScreenRows; ++row) {
@@ -32,34 +32,35 @@ bool Shows(const std::string& text) {
 }
 
 // Which screen reads the key, topmost first.
-std::string Identify() {
+std::string Identify(const GameState& g) {
   if (Shows("Opravdu chcete ukoncit hru ? (A/N)")) return "quit";
   if (Shows("Chcete hrat znovu ? (A/N)")) return "replay";
   if (Shows("Tuto hru pro Vas pripravil")) return "credits";
   if (Shows("Pocet bodu:")) return "dialog";
   if (Shows(" Ekonomicke udaje o podnicich ")) return "data";
-  if (Shows("Vase objednavky      byly")) return "notice" + std::to_string(Game().RoundNumber);
+  if (Shows("Vase objednavky      byly")) return "notice" + std::to_string(g.RoundNumber);
   if (Shows(" Vysledek privatizacni vlny ") || Shows("Takhle se da prijit o 1000 Kcs !!")) {
     return "wave";
   }
-  if (Shows(" Objednavka " + std::to_string(Game().RoundNumber) + ".kola ")) {
-    return "sheet" + std::to_string(Game().RoundNumber);
+  if (Shows(" Objednavka " + std::to_string(g.RoundNumber) + ".kola ")) {
+    return "sheet" + std::to_string(g.RoundNumber);
   }
   if (Shows(" Vyberte si : ")) return "course";
   if (Shows(" V E L O R A N ")) return "intro";
   return "unknown";
 }
 
-std::string Block(int enterprise) {
-  return FormatInt(TruncToInt(Game().BlockPoints[enterprise]), 0);
+std::string Block(const GameState& g, int enterprise) {
+  return FormatInt(TruncToInt(g.BlockPoints[enterprise]), 0);
 }
 
 // Game 1: the standard course; in round 1 one block of Banka (refused) and one of
 // Automobilka, in round 2 another block of Automobilka, then nothing. Game 2: the random
 // course, no orders at all. Then no third game.
 struct Player {
-  explicit Player(HeadlessBackend& k) : keys(k) {}
+  Player(HeadlessBackend& k, const GameState& g) : keys(k), state(g) {}
   HeadlessBackend& keys;
+  const GameState& state;
   int game = 1;
   int games = 2;
   std::vector<std::string> seen;
@@ -71,12 +72,12 @@ struct Player {
   void OrderOneBlock(int enterprise) {
     Down(enterprise - 1);
     keys.Type(KeyEnter);
-    keys.TypeText(Block(enterprise) + "\r");
+    keys.TypeText(Block(state, enterprise) + "\r");
   }
 
   void Act() {
     if (keys.PendingKeys() != 0) return;
-    const std::string screen = Identify();
+    const std::string screen = Identify(state);
     seen.push_back(screen);
     if (onScreen) onScreen(screen);
     if (screen == "intro") {
@@ -144,6 +145,9 @@ ModelWave PlayModelWave() {
 }
 
 class WholeGameTest : public ::testing::Test {
+ public:
+  GameRecords game;
+
  protected:
   WholeGameTest() {
     FillWithPattern();
@@ -161,7 +165,7 @@ TEST_F(WholeGameTest, TwoGamesFromIntroToCredits) {
   ASSERT_TRUE(model.bankaRefused) << "the standard course no longer refuses Banka in round 1";
   ASSERT_FALSE(model.automobilkaRefused);
 
-  Player player(keys());
+  Player player(keys(), game.State);
   std::vector<std::string> noticeRound1;
   std::string zbyvaAtNotice1;
   std::vector<std::string> sheet2Rows;
@@ -178,9 +182,9 @@ TEST_F(WholeGameTest, TwoGamesFromIntroToCredits) {
       sheet2Shares = RowText(9, 62, 66);
     } else if (player.game == 1 && screen == "wave") {
       GameState expected = model.state;
-      expected.EnteredPoints = Game().EnteredPoints;
+      expected.EnteredPoints = game.State.EnteredPoints;
       waveMatchedModel =
-          Game() == expected && Shows(" Vysledek privatizacni vlny ") && Shows("Automobilka");
+          game.State == expected && Shows(" Vysledek privatizacni vlny ") && Shows("Automobilka");
     } else if (player.game == 2 && screen == "sheet1") {
       secondGameStart = RowText(3, 4, 7);
     } else if (player.game == 2 && screen == "wave") {
@@ -189,7 +193,7 @@ TEST_F(WholeGameTest, TwoGamesFromIntroToCredits) {
   };
   keys().OnReadKey = [&] { player.Act(); };
 
-  EXPECT_EQ(RunGame(), 0);
+  EXPECT_EQ(RunGame(game), 0);
 
   // Game 1 runs exactly the rounds of the model; a round without orders shows no notice.
   std::vector<std::string> expected = {"intro",   "data",   "course", "sheet1",
@@ -229,16 +233,15 @@ TEST_F(WholeGameTest, TwoGamesFromIntroToCredits) {
 
 TEST_F(WholeGameTest, TheStandardCourseReplaysScreenForScreen) {
   auto play = [this] {
-    Game() = GameState{};
     FillWithPattern();
-    Player player(keys());
+    Player player(keys(), game.State);
     player.games = 1;
     std::vector<ScreenMemory> screens;
     keys().OnReadKey = [&] {
       screens.push_back(Screen());
       player.Act();
     };
-    EXPECT_EQ(RunGame(), 0);
+    EXPECT_EQ(RunGame(game), 0);
     keys().OnReadKey = nullptr;
     return screens;
   };
@@ -261,7 +264,6 @@ TEST_F(WholeGameTest, ConfirmedF10EndsTheProgramWithTheScreenRestored) {
       {"data screen over the dialog", "\r30\x01"},  // \x01 stands for F1
   };
   for (const auto& [where, script] : cases) {
-    Game() = GameState{};
     FillWithPattern();
     keys().Type(' ');       // intro
     keys().Type(KeyEsc);    // data screen
@@ -277,10 +279,10 @@ TEST_F(WholeGameTest, ConfirmedF10EndsTheProgramWithTheScreenRestored) {
     keys().Type('A');
     std::string seenAtQuit;
     keys().OnReadKey = [&] {
-      if (keys().PendingKeys() == 1) seenAtQuit = Identify();
+      if (keys().PendingKeys() == 1) seenAtQuit = Identify(game.State);
     };
     try {
-      RunGame();
+      RunGame(game);
       ADD_FAILURE() << where << ": the program did not end";
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.ExitCode, 0) << where;
@@ -290,7 +292,7 @@ TEST_F(WholeGameTest, ConfirmedF10EndsTheProgramWithTheScreenRestored) {
     EXPECT_TRUE(Screen().All() == before.All()) << where;
     // A quit leaves the rows of the program-wide data list to the ending program; here the
     // program goes on, so they are released before the list is filled again.
-    if (DataList.List.First != nullptr) CloseList(DataList.List);
+    if (game.DataList.List.First != nullptr) CloseList(game.DataList.List);
   }
 }
 

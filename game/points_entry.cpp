@@ -1,16 +1,15 @@
-#include "screens/points_entry.h"
+#include "game/points_entry.h"
 
 #include <string>
 
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "game/confirm_quit.h"
+#include "game/enterprise_data.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
 #include "market/place_order.h"
-#include "platform/kit.h"
 #include "platform/keys.h"
-#include "screens/confirm_quit.h"
-#include "screens/enterprise_data.h"
-#include "screens/key_hints.h"
+#include "platform/kit.h"
 #include "tui/line_editor.h"
 #include "tui/message_box.h"
 #include "tui/windows.h"
@@ -34,10 +33,11 @@ struct FieldsReleaser {
 
 }  // namespace
 
-void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real6 price) {
+void EnterPoints(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uint16_t& order,
+                 Real6 price) {
   const std::uint16_t original = order;
 
-  ShowKeyHints(5, 25);
+  ShowKeyHints(KeyHints::PointsEntry, KeyHintRow);
   TextWindow window;
   DefineWindow(left, top, 20, 3, 7, 0, FrameSingle, " Objednavka ", ShadowOn, window);
   OpenWindow(window);
@@ -54,12 +54,12 @@ void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real
   do {
     key = EditFields(editor);
     if (key == ScanF1) {
-      ShowEnterpriseData(DataList);
+      ShowEnterpriseData(game);
     } else if (key == ScanF10) {
-      QuitIfConfirmed();
+      QuitIfConfirmed(game);
     } else if (key == KeyEnter) {
       order = ParseOrder(RemoveBlanks(CurrentFieldText(editor)));
-      const OrderRefusal refusal = CheckOrderPoints(order, Game().RemainingPoints, price);
+      const OrderRefusal refusal = CheckOrderPoints(order, game.State.RemainingPoints, price);
       if (refusal == OrderRefusal::NotEnoughPoints) {
         ShowMessageBox(0, 9, "Tolik bodu nemate k dispozici.", 600);
         key = 0;
@@ -68,7 +68,7 @@ void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real
         key = 0;
       }
     }
-    ShowKeyHints(5, 25);
+    ShowKeyHints(KeyHints::PointsEntry, KeyHintRow);
   } while (key != KeyEnter && key != KeyEsc);
 
   std::string text;

@@ -1,19 +1,19 @@
-#include "screens/order_sheets.h"
+#include "game/order_sheets.h"
 
 #include <string>
 #include <string_view>
 
 #include "core/enterprise_table.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "game/confirm_quit.h"
+#include "game/enterprise_data.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
+#include "game/points_entry.h"
+#include "game/remaining_window.h"
 #include "market/place_order.h"
-#include "platform/kit.h"
 #include "platform/keys.h"
-#include "screens/confirm_quit.h"
-#include "screens/enterprise_data.h"
-#include "screens/key_hints.h"
-#include "screens/points_entry.h"
+#include "platform/kit.h"
 #include "tui/scroll_list.h"
 #include "tui/windows.h"
 
@@ -21,7 +21,7 @@ namespace veloran {
 
 namespace {
 
-using OrderLineBuilder = std::string (*)(int enterprise);
+using OrderLineBuilder = std::string (*)(const GameState& g, int enterprise);
 
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -29,20 +29,18 @@ std::string PadRight(std::string text, std::size_t width) {
 }
 
 // Name, then the price as shares per block of points: the start of both sheets' lines.
-std::string NameAndPrice(int i) {
-  const GameState& g = Game();
+std::string NameAndPrice(const GameState& g, int i) {
   return " " + PadRight(std::string(Enterprises().EnterpriseName[i]), 20) +
          FormatReal(g.BlockShares[i], 3, 0) + "/" + PadRight(FormatReal(g.BlockPoints[i], 0, 0), 5);
 }
 
-std::string FirstRoundLine(int i) {
-  return NameAndPrice(i) + FormatReal(Game().OrderPoints[i], 5, 0) + " ";
+std::string FirstRoundLine(const GameState& g, int i) {
+  return NameAndPrice(g, i) + FormatReal(g.OrderPoints[i], 5, 0) + " ";
 }
 
-std::string LaterRoundLine(int i) {
-  const GameState& g = Game();
+std::string LaterRoundLine(const GameState& g, int i) {
   const TrendMarkText& mark = g.TrendMark[i];
-  return NameAndPrice(i) + std::string(mark.begin(), mark.end()) + "  " +
+  return NameAndPrice(g, i) + std::string(mark.begin(), mark.end()) + "  " +
          (g.Refused[i] ? " Zruseny " : " Prijaty ") + "   " + FormatReal(g.PlayerShares[i], 5, 0) +
          "    " + FormatReal(g.OrderPoints[i], 5, 0) + " ";
 }
@@ -63,54 +61,55 @@ struct ListRowsReleaser {
 
 // Fills the list with the 32 order lines, shows it and joins it to the heading above with a
 // single line over its top frame row.
-void ShowOrderList(ScrollList& list, std::uint8_t left, std::uint8_t top, std::uint8_t width,
-                   OrderLineBuilder line) {
+void ShowOrderList(const GameState& g, ScrollList& list, std::uint8_t left, std::uint8_t top,
+                   std::uint8_t width, OrderLineBuilder line) {
   ClearList(list);
   DefineList(left, top, width, 19, FrameDouble, "", ShadowOn, list);
   SetListColours(7, 0, 0, 15, list);
   for (int i = 1; i <= EnterpriseCount; ++i) {
-    AddListItem(line(i), static_cast<std::int16_t>(i), list);
+    AddListItem(line(g, i), static_cast<std::int16_t>(i), list);
   }
   ShowList(list);
   PlaceCursor(1, 1);
   WriteText("\xC7" + std::string(width - 2, '\xC4') + "\xB6");
 }
 
-void ChangeOrder(ScrollList& list, int i, OrderLineBuilder line) {
-  GameState& g = Game();
+void ChangeOrder(GameRecords& game, ScrollList& list, int i, OrderLineBuilder line) {
+  GameState& g = game.State;
   HighlightCurrent(list);
   // The order being changed goes back to the player first, so the dialog can offer it again.
   g.EnteredPoints = WithdrawOrder(g, i);
-  EnterPoints(60, 8, g.EnteredPoints, g.BlockPoints[i]);
+  EnterPoints(game, 60, 8, g.EnteredPoints, g.BlockPoints[i]);
   BookOrder(g, i, g.EnteredPoints);
-  ShowRemaining();
+  ShowRemaining(game);
   ActivateWindow(list.Window);
-  SetCurrentItemText(line(i), list);
+  SetCurrentItemText(line(g, i), list);
 }
 
-void OrderKeyLoop(ScrollList& list, OrderLineBuilder line) {
+void OrderKeyLoop(GameRecords& game, ScrollList& list, OrderLineBuilder line) {
   std::uint8_t key = 0;
   do {
     ListItem* item = BrowseList(list, key);
     if (key == KeyEnter) {
-      ChangeOrder(list, item->Value, line);
+      ChangeOrder(game, list, item->Value, line);
     } else if (key == ScanF1) {
-      ShowEnterpriseData(DataList);
+      ShowEnterpriseData(game);
     } else if (key == ScanF10) {
-      QuitIfConfirmed();
+      QuitIfConfirmed(game);
     }
-    ShowKeyHints(4, 25);
+    ShowKeyHints(KeyHints::OrderSheet, KeyHintRow);
   } while (key != KeyEsc);
 }
 
 // The list of one sheet from its showing to its closing, with the orders taken on it.
-void TakeOrders(std::uint8_t left, std::uint8_t top, std::uint8_t width, OrderLineBuilder line) {
+void TakeOrders(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uint8_t width,
+                OrderLineBuilder line) {
   ScrollList list;
   const ListRowsReleaser releaser{list};
-  ShowOrderList(list, left, top, width, line);
-  ShowRemaining();
+  ShowOrderList(game.State, list, left, top, width, line);
+  ShowRemaining(game);
   ActivateWindow(list.Window);
-  OrderKeyLoop(list, line);
+  OrderKeyLoop(game, list, line);
   CloseList(list);
 }
 
@@ -121,9 +120,9 @@ void WriteAt(int column, int row, std::string_view text) {
 
 }  // namespace
 
-void FirstRoundOrderSheet() {
-  const GameState& g = Game();
-  ShowKeyHints(4, 25);
+void FirstRoundOrderSheet(GameRecords& game) {
+  const GameState& g = game.State;
+  ShowKeyHints(KeyHints::OrderSheet, KeyHintRow);
 
   TextWindow info;
   DefineWindow(2, 8, 37, 5, 7, 0, FrameSingle, "", ShadowOn, info);
@@ -140,14 +139,14 @@ void FirstRoundOrderSheet() {
   OpenWindow(orders);
   WriteAt(2, 2, " Nazev                Kurs    Body ");
 
-  TakeOrders(41, 4, 38, FirstRoundLine);
+  TakeOrders(game, 41, 4, 38, FirstRoundLine);
   CloseWindow(orders);
   CloseWindow(info);
 }
 
-void LaterRoundOrderSheet() {
-  const std::string round = FormatInt(Game().RoundNumber, 0);
-  ShowKeyHints(4, 25);
+void LaterRoundOrderSheet(GameRecords& game) {
+  const std::string round = FormatInt(game.State.RoundNumber, 0);
+  ShowKeyHints(KeyHints::OrderSheet, KeyHintRow);
 
   TextWindow orders;
   DefineWindow(12, 2, 67, 20, 7, 0, FrameDouble, " Objednavka " + round + ".kola ", ShadowOn,
@@ -156,7 +155,7 @@ void LaterRoundOrderSheet() {
   WriteAt(2, 2, "                       Novy   Zmena   Objed. v   Ziskane   Nova  ");
   WriteAt(2, 3, " Nazev                 kurs   kursu   min.kole    akcie    objed.");
 
-  TakeOrders(12, 5, 67, LaterRoundLine);
+  TakeOrders(game, 12, 5, 67, LaterRoundLine);
   CloseWindow(orders);
 }
 

@@ -1,13 +1,13 @@
-#include "screens/course_choice.h"
+#include "game/course_choice.h"
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/kit.h"
+#include "game/confirm_quit.h"
+#include "game/key_hints.h"
 #include "platform/keys.h"
-#include "screens/confirm_quit.h"
-#include "screens/key_hints.h"
+#include "platform/kit.h"
 #include "tui/line_editor.h"
 #include "tui/windows.h"
 
@@ -32,8 +32,8 @@ struct FieldsGuard {
 
 }  // namespace
 
-bool ChooseCourse() {
-  ShowKeyHints(3, 25);
+bool ChooseCourse(GameRecords& game) {
+  ShowKeyHints(KeyHints::CourseChoice, KeyHintRow);
   TextWindow window;
   DefineWindow(2, 8, 78, 7, 7, 0, FrameDouble, " Vyberte si : ", ShadowOn, window);
   OpenWindow(window);
@@ -53,8 +53,8 @@ bool ChooseCourse() {
   std::uint8_t key = 0;
   do {
     key = EditFields(editor);
-    if (key == ScanF10) QuitIfConfirmed();
-    ShowKeyHints(3, 25);
+    if (key == ScanF10) QuitIfConfirmed(game);
+    ShowKeyHints(KeyHints::CourseChoice, KeyHintRow);
   } while (key != KeyEnter);
 
   // Enter has already moved on to the other choice, so its value stands for the one chosen.

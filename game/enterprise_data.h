@@ -12,7 +12,9 @@ struct EnterpriseDataList {
 };
 
 void BuildEnterpriseDataList(EnterpriseDataList& data);
-// Returns when the player presses Esc.
-void ShowEnterpriseData(EnterpriseDataList& data);
+struct GameRecords;
+
+// Shows the game's DataList; returns when the player presses Esc.
+void ShowEnterpriseData(GameRecords& game);
 
 }  // namespace veloran

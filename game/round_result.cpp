@@ -1,23 +1,22 @@
-#include "screens/round_result.h"
+#include "game/round_result.h"
 
 #include <string>
 
 #include "core/enterprise_table.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
 #include "core/real6_text.h"
-#include "platform/kit.h"
+#include "game/confirm_quit.h"
+#include "game/enterprise_data.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
 #include "platform/keys.h"
-#include "screens/confirm_quit.h"
-#include "screens/enterprise_data.h"
-#include "screens/key_hints.h"
+#include "platform/kit.h"
 #include "tui/windows.h"
 
 namespace veloran {
 
-void ShowRoundResult() {
-  const GameState& g = Game();
-  ShowKeyHints(6, 25);
+void ShowRoundResult(GameRecords& game) {
+  const GameState& g = game.State;
+  ShowKeyHints(KeyHints::RoundResult, KeyHintRow);
 
   int ordered = 0;
   for (int i = 1; i <= EnterpriseCount; ++i) {
@@ -47,11 +46,11 @@ void ShowRoundResult() {
   do {
     key = ReadKeyCode().Code;
     if (key == ScanF1) {
-      ShowEnterpriseData(DataList);
+      ShowEnterpriseData(game);
     } else if (key == ScanF10) {
-      QuitIfConfirmed();
+      QuitIfConfirmed(game);
     }
-    ShowKeyHints(6, 25);
+    ShowKeyHints(KeyHints::RoundResult, KeyHintRow);
   } while (key == ScanF1 || key == ScanF10);
 
   CloseWindow(window);

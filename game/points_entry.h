@@ -7,6 +7,9 @@
 
 namespace veloran {
 
-void EnterPoints(std::uint8_t left, std::uint8_t top, std::uint16_t& order, Real6 price);
+struct GameRecords;
+
+void EnterPoints(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uint16_t& order,
+                 Real6 price);
 
 }  // namespace veloran

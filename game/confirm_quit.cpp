@@ -1,12 +1,12 @@
-#include "screens/confirm_quit.h"
+#include "game/confirm_quit.h"
 
 #include <cstdint>
 
-#include "core/opening_screens.h"
-#include "platform/kit.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
-#include "screens/key_hints.h"
 #include "tui/windows.h"
 
 namespace veloran {
@@ -20,7 +20,7 @@ bool IsAnswer(std::uint8_t key) {
 }  // namespace
 
 bool ConfirmQuit() {
-  ShowKeyHints(8, 25);
+  ShowKeyHints(KeyHints::Prompt, KeyHintRow);
   TextWindow prompt;
   DefineWindow(21, 11, 37, 3, 0, 7, FrameSingle, "", ShadowOff, prompt);
   OpenWindow(prompt);
@@ -35,11 +35,11 @@ bool ConfirmQuit() {
   return key == 'A' || key == 'a';
 }
 
-void QuitIfConfirmed() {
+void QuitIfConfirmed(GameRecords& game) {
   if (!ConfirmQuit()) return;
   // The backdrop was opened first and covers the whole screen, so closing it alone brings
   // back the screen as the program found it; the windows above it are left to the exit.
-  CloseWindow(BackdropWindow);
+  CloseWindow(game.BackdropWindow);
   throw ProgramEnd{0};
 }
 

@@ -1,12 +1,13 @@
-#include "screens/enterprise_data.h"
+#include "game/enterprise_data.h"
 
 #include <string>
 
 #include "core/enterprise_table.h"
-#include "platform/kit.h"
+#include "game/confirm_quit.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
 #include "platform/keys.h"
-#include "screens/confirm_quit.h"
-#include "screens/key_hints.h"
+#include "platform/kit.h"
 
 namespace veloran {
 
@@ -28,7 +29,7 @@ std::string Separator() {
 }  // namespace
 
 void BuildEnterpriseDataList(EnterpriseDataList& data) {
-  ShowKeyHints(2, 25);
+  ShowKeyHints(KeyHints::EnterpriseData, KeyHintRow);
   DefineWindow(3, 2, 75, 6, 7, 0, FrameDouble, " Ekonomicke udaje o podnicich ", ShadowOn,
                data.Heading);
   ClearList(data.List);
@@ -40,7 +41,8 @@ void BuildEnterpriseDataList(EnterpriseDataList& data) {
   }
 }
 
-void ShowEnterpriseData(EnterpriseDataList& data) {
+void ShowEnterpriseData(GameRecords& game) {
+  EnterpriseDataList& data = game.DataList;
   BuildEnterpriseDataList(data);
   OpenWindow(data.Heading);
   PlaceCursor(2, 2);
@@ -56,8 +58,8 @@ void ShowEnterpriseData(EnterpriseDataList& data) {
   std::uint8_t key = 0;
   do {
     BrowseList(data.List, key);
-    if (key == ScanF10) QuitIfConfirmed();
-    ShowKeyHints(2, 25);
+    if (key == ScanF10) QuitIfConfirmed(game);
+    ShowKeyHints(KeyHints::EnterpriseData, KeyHintRow);
   } while (key != KeyEsc);
 
   CloseList(data.List);

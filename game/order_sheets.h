@@ -3,7 +3,9 @@
 
 namespace veloran {
 
-void FirstRoundOrderSheet();
-void LaterRoundOrderSheet();
+struct GameRecords;
+
+void FirstRoundOrderSheet(GameRecords& game);
+void LaterRoundOrderSheet(GameRecords& game);
 
 }  // namespace veloran

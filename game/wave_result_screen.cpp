@@ -1,15 +1,14 @@
-#include "screens/wave_result_screen.h"
+#include "game/wave_result_screen.h"
 
 #include <cstdint>
 #include <string>
 
 #include "core/enterprise_table.h"
-#include "core/game_instance.h"
-#include "core/opening_screens.h"
 #include "core/real6_text.h"
+#include "game/game_records.h"
+#include "game/key_hints.h"
 #include "market/wave_valuation.h"
 #include "platform/kit.h"
-#include "screens/key_hints.h"
 #include "tui/windows.h"
 
 namespace veloran {
@@ -29,19 +28,19 @@ std::string Divider() {
   return line;
 }
 
-void ShowNoSharesNotice() {
-  DefineWindow(16, 9, 47, 7, 7, 0, FrameDouble, "", ShadowOn, ResultWindow);
-  OpenWindow(ResultWindow);
+void ShowNoSharesNotice(TextWindow& window) {
+  DefineWindow(16, 9, 47, 7, 7, 0, FrameDouble, "", ShadowOn, window);
+  OpenWindow(window);
   WriteAt(3, 3, "     Takhle se da prijit o 1000 Kcs !!");
   WriteAt(3, 4, "Nebyt nasi hry, prisel by jste o ne opravdu.");
   WriteAt(3, 5, "        Kez je to pro Vas pouceni !");
 }
 
-void ShowResultTable(const WaveValuation& valuation) {
+void ShowResultTable(TextWindow& window, const WaveValuation& valuation, Real6 pointValue) {
   const int n = static_cast<int>(valuation.Rows.size());
   DefineWindow(9, static_cast<std::uint8_t>((13 - n) / 2), 70, static_cast<std::uint8_t>(n + 13), 7,
-               0, FrameDouble, " Vysledek privatizacni vlny ", ShadowOn, ResultWindow);
-  OpenWindow(ResultWindow);
+               0, FrameDouble, " Vysledek privatizacni vlny ", ShadowOn, window);
+  OpenWindow(window);
   WriteAt(2, 2, " Nazev                   A         B         C         D         E");
   WriteAt(1, 3, Divider());
 
@@ -62,7 +61,7 @@ void ShowResultTable(const WaveValuation& valuation) {
   WriteAt(60, n + 4, "---------");
   WriteAt(52, n + 5, "CELKEM :" + FormatReal(valuation.PortfolioValue, 9, 0));
   WriteAt(3, n + 6,
-          "Aktualni ucetni hodnota Vasich akcii (bod=" + FormatReal(Game().PointValue, 6, 2) +
+          "Aktualni ucetni hodnota Vasich akcii (bod=" + FormatReal(pointValue, 6, 2) +
               "Kcs) : " + FormatReal(valuation.CrownValue, 7, 0) + " Kcs");
   WriteAt(1, n + 7, Divider());
   WriteAt(3, n + 8, "A - pocet akcii, ktere jste ziskal");
@@ -74,17 +73,17 @@ void ShowResultTable(const WaveValuation& valuation) {
 
 }  // namespace
 
-void ShowWaveResult() {
-  const WaveValuation valuation = ValueWave(Game());
-  ShowKeyHints(7, 25);
+void ShowWaveResult(GameRecords& game) {
+  const WaveValuation valuation = ValueWave(game.State);
+  ShowKeyHints(KeyHints::WaveResult, KeyHintRow);
   if (valuation.Rows.empty()) {
-    ShowNoSharesNotice();
+    ShowNoSharesNotice(game.ResultWindow);
   } else {
-    ShowResultTable(valuation);
+    ShowResultTable(game.ResultWindow, valuation, game.State.PointValue);
   }
   CursorHidden();
   ReadKeyCode();
-  CloseWindow(ResultWindow);
+  CloseWindow(game.ResultWindow);
 }
 
 }  // namespace veloran

@@ -1,4 +1,4 @@
-#include "screens/key_hints.h"
+#include "game/key_hints.h"
 
 #include <array>
 #include <string>
@@ -12,7 +12,8 @@ namespace veloran {
 namespace {
 
 // Highlighted and normal segments alternate, starting with a highlighted one.
-const std::vector<std::string_view>& Segments(std::uint8_t variant) {
+const std::vector<std::string_view>& Segments(KeyHints hints) {
+  const auto variant = static_cast<std::uint8_t>(hints);
   static const std::array<std::vector<std::string_view>, 8> variants{{
       {" F10,Esc", " konec,", "     jina klavesa", " pokracovani"},
       {" PgUp,PgDn", " listovani,", " Esc", " navrat,pokracovani,", "      F10", " konec hry"},
@@ -30,7 +31,7 @@ const std::vector<std::string_view>& Segments(std::uint8_t variant) {
 
 }  // namespace
 
-void ShowKeyHints(std::uint8_t variant, std::uint8_t row) {
+void ShowKeyHints(KeyHints variant, std::uint8_t row) {
   const KitState saved = Kit();
 
   SetTextWindow(1, 1, 80, 25);

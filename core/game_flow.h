@@ -1,8 +1,0 @@
-#pragma once
-
-namespace veloran {
-
-// The program from start-up to exit; returns the exit code.
-int RunGame();
-
-}  // namespace veloran

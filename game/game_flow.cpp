@@ -1,0 +1,70 @@
+#include "game/game_flow.h"
+
+#include "core/game_state.h"
+#include "core/random.h"
+#include "game/closing_screens.h"
+#include "game/course_choice.h"
+#include "game/enterprise_data.h"
+#include "game/opening_screens.h"
+#include "game/order_sheets.h"
+#include "game/remaining_window.h"
+#include "game/round_result.h"
+#include "game/wave_result_screen.h"
+#include "market/clear_round.h"
+#include "market/start_round.h"
+#include "platform/kit.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+namespace {
+
+void SeedForCourse(Random& random, bool standard) {
+  if (standard) {
+    random.RandomSeed = StandardSeed;
+    return;
+  }
+  const ClockTime now = TimeOfDayNow();
+  SeedFromClock(random, TimeOfDay{now.Hours, now.Minutes, now.Seconds, now.Hundredths});
+}
+
+void PlayRound(GameRecords& game) {
+  GameState& g = game.State;
+  StartRound(g);
+  if (g.RoundNumber == 1) {
+    FirstRoundOrderSheet(game);
+  } else {
+    LaterRoundOrderSheet(game);
+  }
+  ClearRound(g, game.Draws);
+  ShowRemaining(game);  // refused orders have given their points back
+  ShowRoundResult(game);
+}
+
+}  // namespace
+
+int RunGame(GameRecords& game) {
+  InitKit();
+  InitWindows();
+  OpenBackdrop(game);
+  ShowIntro(game);
+  ShowEnterpriseData(game);
+
+  GameState& g = game.State;
+  do {
+    SeedForCourse(game.Draws, ChooseCourse(game));
+    OpenRemainingWindow(game);
+    NewGame(g, game.Draws);
+    ShowRemaining(game);
+    do {
+      PlayRound(game);
+    } while (g.WaveEnd == 0);
+    ShowWaveResult(game);
+    CloseRemainingWindow(game);
+  } while (AskReplay(game));
+
+  ShowCredits(game);
+  return 0;
+}
+
+}  // namespace veloran

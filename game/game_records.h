@@ -1,0 +1,29 @@
+// The game's one set of records: the state of the wave, its random source and the window
+// records that live for the whole run. RunGame's caller owns one; every screen is handed it,
+// as the market is handed the state.
+#pragma once
+
+#include <cstdint>
+
+#include "core/game_state.h"
+#include "core/random.h"
+#include "game/enterprise_data.h"
+#include "tui/windows.h"
+
+namespace veloran {
+
+struct GameRecords {
+  GameState State;
+  Random Draws;  // the random source of the course
+  TextWindow BackdropWindow;
+  TextWindow IntroWindow;
+  TextWindow RemainingWindow;
+  TextWindow ResultWindow;
+  TextWindow PromptWindow;
+  EnterpriseDataList DataList;
+  // The last key read by the intro, the replay prompt and the credits; an extended key as its
+  // scan code.
+  std::uint8_t LastKey = 0;
+};
+
+}  // namespace veloran

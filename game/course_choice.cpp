@@ -24,12 +24,6 @@ constexpr std::array<std::string_view, 5> kExplanation{
     "        tak testovat odolnost Vami zvolene strategie na zmeny okoli.",
 };
 
-// Frees the fields also when a confirmed quit or a failure unwinds through the key loop.
-struct FieldsGuard {
-  LineEditor& editor;
-  ~FieldsGuard() { ReleaseFields(editor); }
-};
-
 }  // namespace
 
 bool ChooseCourse(GameRecords& game) {
@@ -43,10 +37,9 @@ bool ChooseCourse(GameRecords& game) {
   }
 
   LineEditor editor;
-  FieldsGuard guard{editor};
-  InputField* randomCourse = NewInputField(2, 5, 16, " NAHODNY PRUBEH", KindChoice, 1, nullptr);
-  InputField* standard = NewInputField(2, 2, 19, " STANDARTNI PRUBEH", KindChoice, 0, randomCourse);
-  InitLineEditor(editor, standard);
+  InitLineEditor(editor,
+                 NewInputField(2, 2, 19, " STANDARTNI PRUBEH", KindChoice, 0,
+                               NewInputField(2, 5, 16, " NAHODNY PRUBEH", KindChoice, 1, nullptr)));
   SetEditorColours(editor, 7, 0, 0, 15);
   DrawAllFields(editor);
 

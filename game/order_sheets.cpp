@@ -45,20 +45,6 @@ std::string LaterRoundLine(const GameState& g, int i) {
          "    " + FormatReal(g.OrderPoints[i], 5, 0) + " ";
 }
 
-// A confirmed quit unwinds through the sheet with the list still filled. Its rows are
-// released then, but not by CloseList: the quit has already put the screen back as the
-// program found it, and closing the list window would draw over that.
-struct ListRowsReleaser {
-  ScrollList& list;
-  ~ListRowsReleaser() {
-    while (list.First != nullptr) {
-      ListItem* next = list.First->Next;
-      delete list.First;
-      list.First = next;
-    }
-  }
-};
-
 // Fills the list with the 32 order lines, shows it and joins it to the heading above with a
 // single line over its top frame row.
 void ShowOrderList(const GameState& g, ScrollList& list, std::uint8_t left, std::uint8_t top,
@@ -105,7 +91,6 @@ void OrderKeyLoop(GameRecords& game, ScrollList& list, OrderLineBuilder line) {
 void TakeOrders(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uint8_t width,
                 OrderLineBuilder line) {
   ScrollList list;
-  const ListRowsReleaser releaser{list};
   ShowOrderList(game.State, list, left, top, width, line);
   ShowRemaining(game);
   ActivateWindow(list.Window);

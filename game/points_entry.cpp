@@ -24,13 +24,6 @@ std::uint16_t ParseOrder(std::string_view text) {
   return static_cast<std::uint16_t>(ParseInt(text).Value);
 }
 
-// A confirmed quit unwinds through the dialog with its field still allocated; the field goes
-// with it. On the ordinary way out TakeFirstField has already taken it.
-struct FieldsReleaser {
-  LineEditor& editor;
-  ~FieldsReleaser() { ReleaseFields(editor); }
-};
-
 }  // namespace
 
 void EnterPoints(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uint16_t& order,
@@ -47,7 +40,6 @@ void EnterPoints(GameRecords& game, std::uint8_t left, std::uint8_t top, std::ui
   const std::string initial = order == 0 ? std::string() : FormatInt(order, 0);
   LineEditor editor;
   InitLineEditor(editor, NewInputField(15, 2, 4, initial, KindInteger, 0, nullptr));
-  const FieldsReleaser releaser{editor};
   SetEditorColours(editor, 7, 0, 7, 0);
 
   std::uint8_t key = 0;

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "core/real6_text.h"
-#include "platform/kit.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "tui/message_box.h"
 
 namespace veloran {
@@ -95,15 +95,16 @@ void DrawFieldIdle(const LineEditor& editor) {
 }
 
 void NextField(LineEditor& editor) {
-  editor.Current = editor.Current->Next != nullptr ? editor.Current->Next : editor.First;
+  editor.Current =
+      editor.Current->Next != nullptr ? editor.Current->Next.get() : editor.First.get();
 }
 
 void PrevField(LineEditor& editor) {
-  InputField* field = editor.First;
-  if (editor.Current == editor.First) {
-    while (field->Next != nullptr) field = field->Next;
+  InputField* field = editor.First.get();
+  if (editor.Current == field) {
+    while (field->Next != nullptr) field = field->Next.get();
   } else {
-    while (field->Next != nullptr && field->Next != editor.Current) field = field->Next;
+    while (field->Next != nullptr && field->Next.get() != editor.Current) field = field->Next.get();
   }
   editor.Current = field;
 }
@@ -269,10 +270,10 @@ bool CheckCurrentField(const LineEditor& editor) {
 
 }  // namespace
 
-InputField* NewInputField(std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                          std::string_view text, FieldKind kind, std::uint8_t value,
-                          InputField* next) {
-  auto* field = new InputField;
+std::unique_ptr<InputField> NewInputField(std::uint8_t column, std::uint8_t row, std::uint8_t width,
+                                          std::string_view text, FieldKind kind, std::uint8_t value,
+                                          std::unique_ptr<InputField> next) {
+  auto field = std::make_unique<InputField>();
   field->Column = column;
   field->Row = row;
   field->CursorPos = 1;
@@ -281,13 +282,13 @@ InputField* NewInputField(std::uint8_t column, std::uint8_t row, std::uint8_t wi
   if (field->Text.size() < kMaxText) field->Text.push_back(' ');
   field->Kind = kind;
   field->Value = value;
-  field->Next = next;
+  field->Next = std::move(next);
   return field;
 }
 
-void InitLineEditor(LineEditor& editor, InputField* first) {
-  editor.First = first;
-  editor.Current = first;
+void InitLineEditor(LineEditor& editor, std::unique_ptr<InputField> first) {
+  editor.First = std::move(first);
+  editor.Current = editor.First.get();
   editor.InsertMode = true;
   CursorNormal();
 }
@@ -301,11 +302,11 @@ void SetEditorColours(LineEditor& editor, std::uint8_t idleBackground, std::uint
 }
 
 void DrawAllFields(LineEditor& editor) {
-  for (editor.Current = editor.First; editor.Current != nullptr;
-       editor.Current = editor.Current->Next) {
+  for (editor.Current = editor.First.get(); editor.Current != nullptr;
+       editor.Current = editor.Current->Next.get()) {
     DrawFieldIdle(editor);
   }
-  editor.Current = editor.First;
+  editor.Current = editor.First.get();
 }
 
 std::uint8_t EditFields(LineEditor& editor) {
@@ -339,14 +340,13 @@ std::string CurrentFieldText(const LineEditor& editor) {
 }
 
 void TakeFirstField(LineEditor& editor, std::string& text) {
-  InputField* field = editor.First;
-  if (field == nullptr) return;
-  editor.First = field->Next;
+  if (editor.First == nullptr) return;
+  const std::unique_ptr<InputField> field = std::move(editor.First);
+  editor.First = std::move(field->Next);
   // Current must not point at the freed record.
-  if (editor.Current == field) editor.Current = editor.First;
+  if (editor.Current == field.get()) editor.Current = editor.First.get();
   text = field->Text;
   if (EndsInBlank(text)) text.pop_back();
-  delete field;
 }
 
 void ReleaseFields(LineEditor& editor) {

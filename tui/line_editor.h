@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,12 @@ struct InputField {
   std::string Text;
   FieldKind Kind = KindText;
   std::uint8_t Value = 0;
-  InputField* Next = nullptr;
+  std::unique_ptr<InputField> Next;
 };
 
+// The editor owns its chain of fields: they go with it, or with TakeFirstField and ReleaseFields.
 struct LineEditor {
-  InputField* First = nullptr;
+  std::unique_ptr<InputField> First;
   InputField* Current = nullptr;
   std::uint8_t IdleBackground = 0;
   std::uint8_t IdleForeground = 0;
@@ -38,12 +40,11 @@ struct LineEditor {
   bool InsertMode = true;
 };
 
-// The field is the caller's until it is chained into an editor; TakeFirstField and
-// ReleaseFields free it.
-InputField* NewInputField(std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                          std::string_view text, FieldKind kind, std::uint8_t value,
-                          InputField* next);
-void InitLineEditor(LineEditor& editor, InputField* first);
+// A field in front of the chain `next`, to be handed to InitLineEditor.
+std::unique_ptr<InputField> NewInputField(std::uint8_t column, std::uint8_t row, std::uint8_t width,
+                                          std::string_view text, FieldKind kind, std::uint8_t value,
+                                          std::unique_ptr<InputField> next);
+void InitLineEditor(LineEditor& editor, std::unique_ptr<InputField> first);
 void SetEditorColours(LineEditor& editor, std::uint8_t idleBackground, std::uint8_t idleForeground,
                       std::uint8_t activeBackground, std::uint8_t activeForeground);
 void DrawAllFields(LineEditor& editor);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/kit.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 
 namespace veloran {
 
@@ -33,13 +33,13 @@ void DrawCurrentRow(ScrollList& list) {
 
 void GoToItem(ScrollList& list, int n) {
   list.CurrentIndex = static_cast<std::int16_t>(n);
-  list.Current = list.First;
-  for (int i = 1; i < n && list.Current != nullptr; ++i) list.Current = list.Current->Next;
+  list.Current = list.First.get();
+  for (int i = 1; i < n && list.Current != nullptr; ++i) list.Current = list.Current->Next.get();
 }
 
 void NextItem(ScrollList& list) {
   if (list.Current == nullptr) return;
-  list.Current = list.Current->Next;
+  list.Current = list.Current->Next.get();
   ++list.CurrentIndex;
 }
 
@@ -51,11 +51,11 @@ void PrevItem(ScrollList& list) {
 void DrawPage(ScrollList& list) {
   SetBackColour(list.Window.Background);
   SetTextColour(list.Window.Foreground);
-  const ListItem* item = list.First;
-  for (int p = 1; p < list.TopIndex && item != nullptr; ++p) item = item->Next;
+  const ListItem* item = list.First.get();
+  for (int p = 1; p < list.TopIndex && item != nullptr; ++p) item = item->Next.get();
   for (int p = list.TopIndex; p <= list.BottomIndex && item != nullptr; ++p) {
     WriteRow(list, *item, p);
-    item = item->Next;
+    item = item->Next.get();
   }
 
   const auto frame =
@@ -137,7 +137,7 @@ bool HandleScan(ScrollList& list, std::uint8_t scan) {
 
 void ClearList(ScrollList& list) {
   list.Count = 0;
-  list.First = nullptr;
+  list.First.reset();
   list.Last = nullptr;
   list.Current = nullptr;
 }
@@ -163,13 +163,16 @@ void SetListColours(std::uint8_t background, std::uint8_t foreground, std::uint8
 }
 
 void AddListItem(std::string_view text, std::int16_t value, ScrollList& list) {
-  auto* item = new ListItem{std::string(text.substr(0, MaxTextLength)), value, nullptr};
+  auto item = std::make_unique<ListItem>();
+  item->Text = std::string(text.substr(0, MaxTextLength));
+  item->Value = value;
+  ListItem* added = item.get();
   if (list.First == nullptr) {
-    list.First = item;
+    list.First = std::move(item);
   } else {
-    list.Last->Next = item;
+    list.Last->Next = std::move(item);
   }
-  list.Last = item;
+  list.Last = added;
   ++list.Count;
 }
 
@@ -177,7 +180,7 @@ void ShowList(ScrollList& list) {
   list.TopIndex = 1;
   list.BottomIndex = static_cast<std::int16_t>(std::min<int>(PageRows(list), list.Count));
   list.CurrentIndex = 1;
-  list.Current = list.First;
+  list.Current = list.First.get();
   OpenWindow(list.Window);
   DrawPage(list);
 }
@@ -212,13 +215,7 @@ void SetCurrentItemText(std::string_view text, ScrollList& list) {
 }
 
 void CloseList(ScrollList& list) {
-  ListItem* item = list.First;
-  while (item != nullptr) {
-    ListItem* next = item->Next;
-    delete item;
-    item = next;
-  }
-  // Nothing may point into the released chain.
+  // Releases the rows; nothing may point into them afterwards.
   ClearList(list);
   CloseWindow(list.Window);
 }

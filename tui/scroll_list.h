@@ -10,17 +10,22 @@
 
 namespace veloran {
 
+// The list owns its rows: they go with it, or with ClearList and CloseList.
 struct ListItem {
   std::string Text;
   std::int16_t Value = 0;
-  ListItem* Next = nullptr;
+  std::unique_ptr<ListItem> Next;
+  // Releases the rows after this one in a loop, not one nested call per row.
+  ~ListItem() {
+    while (Next != nullptr) Next = std::move(Next->Next);
+  }
 };
 
 struct ScrollList {
   TextWindow Window;
   std::uint8_t BarBackground = 0;
   std::uint8_t BarForeground = 0;
-  ListItem* First = nullptr;
+  std::unique_ptr<ListItem> First;
   ListItem* Last = nullptr;
   ListItem* Current = nullptr;
   std::int16_t Count = 0;

@@ -388,9 +388,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tracing) {
     for (int r = 1; r <= ScreenRows; ++r) std::fprintf(stderr, "%2d|%s|\n", r, RowUtf8(r).c_str());
   }
-  // A quit inside the data screen leaves its list filled; nothing may be left for the next run
-  // or for the leak check.
-  CloseList(game.DataList.List);
+  // Whatever a quit left open goes with the records; nothing may be left for the next run.
+  game = GameRecords{};
   InstallBackend(nullptr);
   current = nullptr;
   return 0;

@@ -184,7 +184,8 @@ TEST_F(EnterpriseDataTest, BuildingPreparesTheListButShowsNothing) {
   EXPECT_TRUE(game.DataList.List.Window.SaveBuffer.empty());
   ASSERT_EQ(game.DataList.List.Count, 32);
   int n = 0;
-  for (const ListItem* item = game.DataList.List.First; item != nullptr; item = item->Next) {
+  for (const ListItem* item = game.DataList.List.First.get(); item != nullptr;
+       item = item->Next.get()) {
     ++n;
     EXPECT_EQ(item->Text, " " + Enterprises().EconomicDataLine[n]);
     EXPECT_EQ(item->Text.size(), 72u);

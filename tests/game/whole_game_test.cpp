@@ -290,9 +290,7 @@ TEST_F(WholeGameTest, ConfirmedF10EndsTheProgramWithTheScreenRestored) {
     EXPECT_EQ(seenAtQuit, "quit") << where;
     EXPECT_EQ(keys().PendingKeys(), 0u) << where;
     EXPECT_TRUE(Screen().All() == before.All()) << where;
-    // A quit leaves the rows of the program-wide data list to the ending program; here the
-    // program goes on, so they are released before the list is filled again.
-    if (game.DataList.List.First != nullptr) CloseList(game.DataList.List);
+    game = GameRecords{};  // the next case plays a new run
   }
 }
 

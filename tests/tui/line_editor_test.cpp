@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"
@@ -54,16 +54,29 @@ class LineEditorTest : public ::testing::Test {
 
   void Press(const std::vector<Key>& keys) { screen.Keys().Type(keys); }
 
+  // A field for Start to chain into the editor; the fixture holds it until then.
+  InputField* Make(std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view text,
+                   FieldKind kind, std::uint8_t value) {
+    made_.push_back(NewInputField(column, row, width, text, kind, value, nullptr));
+    return made_.back().get();
+  }
+
   // Fields are given first to last; the first is current.
   void Start(const std::vector<InputField*>& fields) {
-    for (std::size_t i = fields.size(); i-- > 1;) fields[i - 1]->Next = fields[i];
-    InitLineEditor(editor, fields.front());
+    std::unique_ptr<InputField> chain;
+    for (std::size_t i = fields.size(); i-- > 0;) {
+      for (std::unique_ptr<InputField>& made : made_) {
+        if (made.get() != fields[i]) continue;
+        made->Next = std::move(chain);
+        chain = std::move(made);
+      }
+    }
+    InitLineEditor(editor, std::move(chain));
     SetEditorColours(editor, 7, 0, 0, 15);
   }
 
   InputField* Single(FieldKind kind, int width, std::string_view text) {
-    InputField* field =
-        NewInputField(10, 5, static_cast<std::uint8_t>(width), text, kind, 0, nullptr);
+    InputField* field = Make(10, 5, static_cast<std::uint8_t>(width), text, kind, 0);
     Start({field});
     return field;
   }
@@ -84,6 +97,7 @@ class LineEditorTest : public ::testing::Test {
 
   HeadlessScreen screen;
   LineEditor editor;
+  std::vector<std::unique_ptr<InputField>> made_;
 };
 
 struct EditCase {
@@ -280,8 +294,8 @@ TEST_F(LineEditorTest, KeysThatEndEditingKeepCurrentAndText) {
                                                          {Code(126), 126},
                                                          {Code(200), 200},
                                                          {Ext(KeyBackspace), KeyBackspace}};
-  InputField* first = NewInputField(10, 5, 6, "12", KindInteger, 0, nullptr);
-  InputField* second = NewInputField(10, 6, 6, "34", KindInteger, 1, nullptr);
+  InputField* first = Make(10, 5, 6, "12", KindInteger, 0);
+  InputField* second = Make(10, 6, 6, "34", KindInteger, 1);
   Start({first, second});
   for (const auto& [key, code] : enders) {
     SCOPED_TRACE(code);
@@ -295,8 +309,8 @@ TEST_F(LineEditorTest, KeysThatEndEditingKeepCurrentAndText) {
 
 // A plain character with the code of Down is no Down: it is not typed and ends nothing.
 TEST_F(LineEditorTest, CharacterWithAScanCodeValueIsNoKey) {
-  InputField* first = NewInputField(10, 5, 6, "", KindInteger, 0, nullptr);
-  InputField* second = NewInputField(10, 6, 6, "", KindInteger, 1, nullptr);
+  InputField* first = Make(10, 5, 6, "", KindInteger, 0);
+  InputField* second = Make(10, 6, 6, "", KindInteger, 1);
   Start({first, second});
   Press({Ch('P'), Ch('H'), kEsc});
   EXPECT_EQ(EditFields(editor), KeyEsc);
@@ -305,9 +319,9 @@ TEST_F(LineEditorTest, CharacterWithAScanCodeValueIsNoKey) {
 }
 
 TEST_F(LineEditorTest, UpDownWrapAndEnterMovesOn) {
-  InputField* a = NewInputField(10, 5, 6, "a", KindText, 10, nullptr);
-  InputField* b = NewInputField(10, 6, 6, "b", KindText, 11, nullptr);
-  InputField* c = NewInputField(10, 7, 6, "c", KindText, 12, nullptr);
+  InputField* a = Make(10, 5, 6, "a", KindText, 10);
+  InputField* b = Make(10, 6, 6, "b", KindText, 11);
+  InputField* c = Make(10, 7, 6, "c", KindText, 12);
   Start({a, b, c});
 
   Press({kUp, kEsc});
@@ -364,8 +378,8 @@ TEST_F(LineEditorTest, IdleDisplayOfNumbers) {
 }
 
 TEST_F(LineEditorTest, ActiveFieldIsDrawnInActiveColours) {
-  InputField* a = NewInputField(10, 5, 6, "ab", KindText, 0, nullptr);
-  InputField* b = NewInputField(10, 6, 6, "cd", KindText, 0, nullptr);
+  InputField* a = Make(10, 5, 6, "ab", KindText, 0);
+  InputField* b = Make(10, 6, 6, "cd", KindText, 0);
   Start({a, b});
   DrawAllFields(editor);
   EXPECT_EQ(editor.Current, a);
@@ -510,8 +524,8 @@ TEST_F(FieldCheckTest, MessagesOfRealAndDateFields) {
 }
 
 TEST_F(FieldCheckTest, MalformedRealCannotBeLeftWithAnyKey) {
-  InputField* real = NewInputField(10, 5, 8, "1.2.3", KindReal, 0, nullptr);
-  InputField* other = NewInputField(10, 6, 8, "", KindText, 0, nullptr);
+  InputField* real = Make(10, 5, 8, "1.2.3", KindReal, 0);
+  InputField* other = Make(10, 6, 8, "", KindText, 0);
   Start({real, other});
   Press({kEsc, kEnter, kDown, kUp, Code(KeyTab), Ext(ScanF10), Ext(ScanPgDn)});
   EXPECT_THROW(EditFields(editor), KeysExhausted);
@@ -529,14 +543,14 @@ TEST_F(FieldCheckTest, MalformedRealCannotBeLeftWithAnyKey) {
 }
 
 TEST_F(LineEditorTest, FieldsAreTakenFirstToLast) {
-  InputField* a = NewInputField(1, 1, 6, "abc", KindText, 0, nullptr);
-  InputField* b = NewInputField(1, 2, 6, std::string(80, 'b'), KindText, 0, nullptr);
-  InputField* c = NewInputField(1, 3, 6, "c  ", KindText, 0, nullptr);
+  InputField* a = Make(1, 1, 6, "abc", KindText, 0);
+  InputField* b = Make(1, 2, 6, std::string(80, 'b'), KindText, 0);
+  InputField* c = Make(1, 3, 6, "c  ", KindText, 0);
   Start({a, b, c});
   std::string text = "unchanged";
   TakeFirstField(editor, text);
   EXPECT_EQ(text, "abc");
-  EXPECT_EQ(editor.First, b);
+  EXPECT_EQ(editor.First.get(), b);
   TakeFirstField(editor, text);
   EXPECT_EQ(text, std::string(80, 'b'));
   TakeFirstField(editor, text);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/keys.h"
+#include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 #include "tui/windows.h"
@@ -360,7 +360,7 @@ TEST_F(ScrollListTest, DefineAndAddKeepTheirLimits) {
   ASSERT_EQ(list_.Count, 2);
   EXPECT_EQ(list_.First->Text, std::string(78, 'x'));
   EXPECT_EQ(list_.First->Value, 7);
-  EXPECT_EQ(list_.First->Next, list_.Last);
+  EXPECT_EQ(list_.First->Next.get(), list_.Last);
   EXPECT_EQ(list_.Last->Value, -2);
   EXPECT_EQ(list_.Last->Next, nullptr);
   CloseList(list_);  // never shown: releases the items, restores nothing

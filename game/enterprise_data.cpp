@@ -18,14 +18,6 @@ constexpr std::string_view HeadingLine1 =
 constexpr std::string_view HeadingLine2 =
     " Nazev              majetek  kup.pr.  k.p.   Trzby    Zisk   Uvery  prac.";
 
-// Joins the heading and the list into one double frame divided by a single line.
-std::string Separator() {
-  std::string line(75, '\xc4');
-  line.front() = '\xc7';
-  line.back() = '\xb6';
-  return line;
-}
-
 }  // namespace
 
 void BuildEnterpriseDataList(EnterpriseDataList& data) {
@@ -52,7 +44,7 @@ void ShowEnterpriseData(GameRecords& game) {
 
   ShowList(data.List);
   PlaceCursor(1, 1);
-  WriteText(Separator());
+  WriteText(JoiningLine(75));
   ActivateWindow(data.List.Window);
 
   std::uint8_t key = 0;

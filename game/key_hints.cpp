@@ -32,7 +32,7 @@ const std::vector<std::string_view>& Segments(KeyHints hints) {
 }  // namespace
 
 void ShowKeyHints(KeyHints variant, std::uint8_t row) {
-  const KitState saved = Kit();
+  const KitWindow saved = CurrentKitWindow();
 
   SetTextWindow(1, 1, 80, 25);
   SetBackColour(0);
@@ -46,9 +46,9 @@ void ShowKeyHints(KeyHints variant, std::uint8_t row) {
     WriteText(segment);
   }
 
-  SetTextWindow((saved.WindowUpperLeft & 0xFF) + 1, (saved.WindowUpperLeft >> 8) + 1,
-                (saved.WindowLowerRight & 0xFF) + 1, (saved.WindowLowerRight >> 8) + 1);
-  Kit().TextAttribute = saved.TextAttribute;
+  // Back to the caller's window as setting it would: the cursor at its top-left corner.
+  RestoreKitWindow(saved);
+  PlaceCursor(1, 1);
 }
 
 }  // namespace veloran

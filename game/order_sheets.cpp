@@ -56,8 +56,7 @@ void ShowOrderList(const GameState& g, ScrollList& list, std::uint8_t left, std:
     AddListItem(line(g, i), static_cast<std::int16_t>(i), list);
   }
   ShowList(list);
-  PlaceCursor(1, 1);
-  WriteText("\xC7" + std::string(width - 2, '\xC4') + "\xB6");
+  WriteAt(1, 1, JoiningLine(width));
 }
 
 void ChangeOrder(GameRecords& game, ScrollList& list, int i, OrderLineBuilder line) {
@@ -96,11 +95,6 @@ void TakeOrders(GameRecords& game, std::uint8_t left, std::uint8_t top, std::uin
   ActivateWindow(list.Window);
   OrderKeyLoop(game, list, line);
   CloseList(list);
-}
-
-void WriteAt(int column, int row, std::string_view text) {
-  PlaceCursor(column, row);
-  WriteText(text);
 }
 
 }  // namespace

@@ -15,19 +15,6 @@ namespace veloran {
 
 namespace {
 
-void WriteAt(int column, int row, std::string_view text) {
-  PlaceCursor(column, row);
-  WriteText(text);
-}
-
-// Joins the side frames with a single line.
-std::string Divider() {
-  std::string line(1, static_cast<char>(199));
-  line.append(68, static_cast<char>(196));
-  line.push_back(static_cast<char>(182));
-  return line;
-}
-
 void ShowNoSharesNotice(TextWindow& window) {
   DefineWindow(16, 9, 47, 7, 7, 0, FrameDouble, "", ShadowOn, window);
   OpenWindow(window);
@@ -42,7 +29,7 @@ void ShowResultTable(TextWindow& window, const WaveValuation& valuation, Real6 p
                0, FrameDouble, " Vysledek privatizacni vlny ", ShadowOn, window);
   OpenWindow(window);
   WriteAt(2, 2, " Nazev                   A         B         C         D         E");
-  WriteAt(1, 3, Divider());
+  WriteAt(1, 3, JoiningLine(70));
 
   int resultRow = 1;
   for (const HoldingRow& holding : valuation.Rows) {
@@ -63,7 +50,7 @@ void ShowResultTable(TextWindow& window, const WaveValuation& valuation, Real6 p
   WriteAt(3, n + 6,
           "Aktualni ucetni hodnota Vasich akcii (bod=" + FormatReal(pointValue, 6, 2) +
               "Kcs) : " + FormatReal(valuation.CrownValue, 7, 0) + " Kcs");
-  WriteAt(1, n + 7, Divider());
+  WriteAt(1, n + 7, JoiningLine(70));
   WriteAt(3, n + 8, "A - pocet akcii, ktere jste ziskal");
   WriteAt(3, n + 9, "B - prumerna cena Vaseho nakupu v bodech");
   WriteAt(3, n + 10, "C - prumerna cena nakupu ostatnich ucastniku v bodech");

@@ -13,10 +13,18 @@ namespace {
 // The scan code of an extended key whose 0 has been returned but not the code itself.
 std::optional<std::uint8_t> pendingScan;
 
-int WindowLeft() { return (Kit().WindowUpperLeft & 0xFF) + 1; }
-int WindowTop() { return (Kit().WindowUpperLeft >> 8) + 1; }
-int WindowRight() { return (Kit().WindowLowerRight & 0xFF) + 1; }
-int WindowBottom() { return (Kit().WindowLowerRight >> 8) + 1; }
+int WindowLeft() {
+  return (Kit().WindowUpperLeft & 0xFF) + 1;
+}
+int WindowTop() {
+  return (Kit().WindowUpperLeft >> 8) + 1;
+}
+int WindowRight() {
+  return (Kit().WindowLowerRight & 0xFF) + 1;
+}
+int WindowBottom() {
+  return (Kit().WindowLowerRight >> 8) + 1;
+}
 
 void ScrollWindowUp() {
   ScreenMemory& screen = Screen();
@@ -40,13 +48,25 @@ void LineFeed() {
   }
 }
 
-void PresentNow() { InstalledBackend().Present(Screen(), Kit().Cursor); }
+void PresentNow() {
+  InstalledBackend().Present(Screen(), Kit().Cursor);
+}
 
 }  // namespace
 
 KitState& Kit() {
   static KitState state;
   return state;
+}
+
+KitWindow CurrentKitWindow() {
+  return KitWindow{Kit().WindowUpperLeft, Kit().WindowLowerRight, Kit().TextAttribute};
+}
+
+void RestoreKitWindow(const KitWindow& saved) {
+  Kit().WindowUpperLeft = saved.UpperLeft;
+  Kit().WindowLowerRight = saved.LowerRight;
+  Kit().TextAttribute = saved.Attribute;
 }
 
 void InitKit() {
@@ -83,8 +103,12 @@ void PlaceCursor(int column, int row) {
   Kit().Cursor.Row = y;
 }
 
-int CursorColumn() { return Kit().Cursor.Column - WindowLeft() + 1; }
-int CursorRow() { return Kit().Cursor.Row - WindowTop() + 1; }
+int CursorColumn() {
+  return Kit().Cursor.Column - WindowLeft() + 1;
+}
+int CursorRow() {
+  return Kit().Cursor.Row - WindowTop() + 1;
+}
 
 void SetTextColour(int colour) {
   const int blink = colour >= 16 ? 0x80 : 0;
@@ -149,9 +173,15 @@ KeyCode ReadKeyCode() {
   return KeyCode{NextKey(), true};
 }
 
-void CursorNormal() { Kit().Cursor.Shape = CursorShape::Normal; }
-void CursorBlock() { Kit().Cursor.Shape = CursorShape::Block; }
-void CursorHidden() { Kit().Cursor.Shape = CursorShape::Hidden; }
+void CursorNormal() {
+  Kit().Cursor.Shape = CursorShape::Normal;
+}
+void CursorBlock() {
+  Kit().Cursor.Shape = CursorShape::Block;
+}
+void CursorHidden() {
+  Kit().Cursor.Shape = CursorShape::Hidden;
+}
 
 void Pause(int milliseconds) {
   PresentNow();
@@ -162,8 +192,12 @@ void ToneOn(int hertz) {
   if (hertz > 18) InstalledBackend().ToneOn(hertz);
 }
 
-void ToneOff() { InstalledBackend().ToneOff(); }
+void ToneOff() {
+  InstalledBackend().ToneOff();
+}
 
-ClockTime TimeOfDayNow() { return InstalledBackend().Now(); }
+ClockTime TimeOfDayNow() {
+  return InstalledBackend().Now();
+}
 
 }  // namespace veloran

@@ -20,6 +20,16 @@ struct KitState {
 // The program's one kit. Its fields are the toolkit's to read and assign directly.
 KitState& Kit();
 
+// The kit's window corners and attribute, as a window or an overlay saves them to put back.
+struct KitWindow {
+  std::uint16_t UpperLeft = 0x0000;
+  std::uint16_t LowerRight = 0x184F;
+  std::uint8_t Attribute = 0x07;
+};
+KitWindow CurrentKitWindow();
+// Assigns them back directly: the cursor stays where it is and nothing is cleared.
+void RestoreKitWindow(const KitWindow& saved);
+
 // Start-up: the whole screen as window, light grey on black, cursor at (1, 1), normal shape.
 void InitKit();
 

@@ -14,11 +14,6 @@
 namespace veloran {
 namespace {
 
-void WriteAt(int column, int row, std::string_view text) {
-  PlaceCursor(column, row);
-  WriteText(text);
-}
-
 // The interior of the key window, where the echo scrolls.
 constexpr int kEchoLeft = 51, kEchoTop = 4, kEchoRight = 76, kEchoBottom = 20;
 

@@ -10,10 +10,7 @@ namespace veloran {
 void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::string_view message,
                     std::uint16_t milliseconds) {
   CursorHidden();
-  KitState& kit = Kit();
-  const std::uint16_t upperLeft = kit.WindowUpperLeft;
-  const std::uint16_t lowerRight = kit.WindowLowerRight;
-  const std::uint8_t attribute = kit.TextAttribute;
+  const KitWindow saved = CurrentKitWindow();
   SetTextWindow(1, 1, 80, 25);
 
   const int length = static_cast<int>(message.size());
@@ -30,9 +27,7 @@ void ShowMessageBox(std::uint8_t column, std::uint8_t row, std::string_view mess
   Pause(milliseconds);
   CloseWindow(box);
 
-  kit.WindowUpperLeft = upperLeft;
-  kit.WindowLowerRight = lowerRight;
-  kit.TextAttribute = attribute;
+  RestoreKitWindow(saved);
   CursorNormal();
 }
 

@@ -1,5 +1,7 @@
 #include "tui/windows.h"
 
+#include <algorithm>
+
 #include "platform/kit.h"
 
 namespace veloran {
@@ -13,8 +15,12 @@ ScreenMemory& Cells() {
   return *VideoBase;
 }
 
-int SavedColumns(const TextWindow& w) { return w.Width + w.Shadow; }
-int SavedRows(const TextWindow& w) { return w.Height + w.Shadow; }
+int SavedColumns(const TextWindow& w) {
+  return w.Width + w.Shadow;
+}
+int SavedRows(const TextWindow& w) {
+  return w.Height + w.Shadow;
+}
 
 void SaveWindowArea(TextWindow& w) {
   w.SaveBuffer.assign(static_cast<std::size_t>(SavedRows(w) * SavedColumns(w)), Cell{});
@@ -27,10 +33,10 @@ void SaveWindowArea(TextWindow& w) {
 }
 
 void DrawWindow(TextWindow& w) {
-  KitState& kit = Kit();
-  w.SavedUpperLeft = kit.WindowUpperLeft;
-  w.SavedLowerRight = kit.WindowLowerRight;
-  w.SavedAttr = kit.TextAttribute;
+  const KitWindow saved = CurrentKitWindow();
+  w.SavedUpperLeft = saved.UpperLeft;
+  w.SavedLowerRight = saved.LowerRight;
+  w.SavedAttr = saved.Attribute;
 
   const int right = w.Left + w.Width - 1;
   const int bottom = w.Top + w.Height - 1;
@@ -72,7 +78,9 @@ void DrawWindow(TextWindow& w) {
 
 }  // namespace
 
-void InitWindows() { VideoBase = &Screen(); }
+void InitWindows() {
+  VideoBase = &Screen();
+}
 
 void DefineWindow(std::uint8_t left, std::uint8_t top, std::uint8_t width, std::uint8_t height,
                   std::uint8_t background, std::uint8_t foreground, FrameStyle style,
@@ -111,9 +119,17 @@ void CloseWindow(TextWindow& window) {
   }
   window.SaveBuffer.clear();
   window.SaveBuffer.shrink_to_fit();
-  Kit().WindowUpperLeft = window.SavedUpperLeft;
-  Kit().WindowLowerRight = window.SavedLowerRight;
-  Kit().TextAttribute = static_cast<std::uint8_t>(window.SavedAttr & 0xFF);
+  RestoreKitWindow(KitWindow{window.SavedUpperLeft, window.SavedLowerRight,
+                             static_cast<std::uint8_t>(window.SavedAttr & 0xFF)});
+}
+
+void WriteAt(int column, int row, std::string_view text) {
+  PlaceCursor(column, row);
+  WriteText(text);
+}
+
+std::string JoiningLine(int width) {
+  return "\xC7" + std::string(static_cast<std::size_t>(std::max(width - 2, 0)), '\xC4') + "\xB6";
 }
 
 }  // namespace veloran

@@ -49,4 +49,10 @@ void OpenWindow(TextWindow& window);
 void ActivateWindow(TextWindow& window);
 void CloseWindow(TextWindow& window);
 
+// Writes text at a position of the kit's current window: the screens' usual pair of calls.
+void WriteAt(int column, int row, std::string_view text);
+// A single line across a double frame `width` wide, joined to both sides: it divides a window,
+// or joins a heading to the list beneath it.
+std::string JoiningLine(int width);
+
 }  // namespace veloran

@@ -23,8 +23,12 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/dos_palette.h"
+#include "platform/key_decoding.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "platform/terminal_colours.h"
+#include "platform/terminal_glyphs.h"
 
 namespace veloran {
 
@@ -58,116 +62,6 @@ void DrainWakePipe() {
   while (read(wakeRead, buffer, sizeof buffer) > 0) {
   }
 }
-
-KeyPress Extended(int scan) {
-  return KeyPress{0, static_cast<std::uint8_t>(scan)};
-}
-
-// Sequences that terminals send for F1..F12 and the editing keys, taught to curses where the
-// terminal's description lacks them.
-struct ExtraSequence {
-  const char* Text;
-  int Code;
-};
-const ExtraSequence kExtraSequences[] = {
-    {"\033OP", KEY_F(1)},      {"\033OQ", KEY_F(2)},      {"\033OR", KEY_F(3)},
-    {"\033OS", KEY_F(4)},      {"\033[11~", KEY_F(1)},    {"\033[12~", KEY_F(2)},
-    {"\033[13~", KEY_F(3)},    {"\033[14~", KEY_F(4)},    {"\033[15~", KEY_F(5)},
-    {"\033[17~", KEY_F(6)},    {"\033[18~", KEY_F(7)},    {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},    {"\033[21~", KEY_F(10)},   {"\033[23~", KEY_F(11)},
-    {"\033[24~", KEY_F(12)},   {"\033[[A", KEY_F(1)},     {"\033[[B", KEY_F(2)},
-    {"\033[[C", KEY_F(3)},     {"\033[[D", KEY_F(4)},     {"\033[[E", KEY_F(5)},
-    {"\033[1;2P", KEY_F(13)},  {"\033[1;2Q", KEY_F(14)},  {"\033[1;2R", KEY_F(15)},
-    {"\033[1;2S", KEY_F(16)},  {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
-    {"\033[18;2~", KEY_F(19)}, {"\033[19;2~", KEY_F(20)}, {"\033[20;2~", KEY_F(21)},
-    {"\033[21;2~", KEY_F(22)}, {"\033[1~", KEY_HOME},     {"\033[7~", KEY_HOME},
-    {"\033[H", KEY_HOME},      {"\033OH", KEY_HOME},      {"\033[4~", KEY_END},
-    {"\033[8~", KEY_END},      {"\033[F", KEY_END},       {"\033OF", KEY_END},
-    {"\033[2~", KEY_IC},       {"\033[3~", KEY_DC},       {"\033[5~", KEY_PPAGE},
-    {"\033[6~", KEY_NPAGE},    {"\033[A", KEY_UP},        {"\033[B", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},     {"\033[D", KEY_LEFT},      {"\033OA", KEY_UP},
-    {"\033OB", KEY_DOWN},      {"\033OC", KEY_RIGHT},     {"\033OD", KEY_LEFT},
-};
-
-// Which of the four arms (up, down, left, right) each box-drawing byte 0xB3..0xDA has; single
-// and double lines look alike in the alternate set.
-constexpr int kUp = 1, kDown = 2, kLeft = 4, kRight = 8;
-constexpr std::array<std::uint8_t, 0xDB - 0xB3> kBoxArms = {
-    kUp | kDown,                   // B3
-    kUp | kDown | kLeft,           // B4
-    kUp | kDown | kLeft,           // B5
-    kUp | kDown | kLeft,           // B6
-    kDown | kLeft,                 // B7
-    kDown | kLeft,                 // B8
-    kUp | kDown | kLeft,           // B9
-    kUp | kDown,                   // BA
-    kDown | kLeft,                 // BB
-    kUp | kLeft,                   // BC
-    kUp | kLeft,                   // BD
-    kUp | kLeft,                   // BE
-    kDown | kLeft,                 // BF
-    kUp | kRight,                  // C0
-    kUp | kLeft | kRight,          // C1
-    kDown | kLeft | kRight,        // C2
-    kUp | kDown | kRight,          // C3
-    kLeft | kRight,                // C4
-    kUp | kDown | kLeft | kRight,  // C5
-    kUp | kDown | kRight,          // C6
-    kUp | kDown | kRight,          // C7
-    kUp | kRight,                  // C8
-    kDown | kRight,                // C9
-    kUp | kLeft | kRight,          // CA
-    kDown | kLeft | kRight,        // CB
-    kUp | kDown | kRight,          // CC
-    kLeft | kRight,                // CD
-    kUp | kDown | kLeft | kRight,  // CE
-    kUp | kLeft | kRight,          // CF
-    kUp | kLeft | kRight,          // D0
-    kDown | kLeft | kRight,        // D1
-    kDown | kLeft | kRight,        // D2
-    kUp | kRight,                  // D3
-    kUp | kRight,                  // D4
-    kDown | kRight,                // D5
-    kDown | kRight,                // D6
-    kUp | kDown | kLeft | kRight,  // D7
-    kUp | kDown | kLeft | kRight,  // D8
-    kUp | kLeft,                   // D9
-    kDown | kRight,                // DA
-};
-
-NarrowGlyph BoxGlyph(int arms) {
-  switch (arms) {
-    case kUp | kDown:
-      return {AltGlyph::VLine, '|'};
-    case kLeft | kRight:
-      return {AltGlyph::HLine, '-'};
-    case kDown | kRight:
-      return {AltGlyph::UpperLeft, '+'};
-    case kDown | kLeft:
-      return {AltGlyph::UpperRight, '+'};
-    case kUp | kRight:
-      return {AltGlyph::LowerLeft, '+'};
-    case kUp | kLeft:
-      return {AltGlyph::LowerRight, '+'};
-    case kUp | kDown | kRight:
-      return {AltGlyph::LeftTee, '+'};
-    case kUp | kDown | kLeft:
-      return {AltGlyph::RightTee, '+'};
-    case kDown | kLeft | kRight:
-      return {AltGlyph::TopTee, '+'};
-    case kUp | kLeft | kRight:
-      return {AltGlyph::BottomTee, '+'};
-    default:
-      return {AltGlyph::Plus, '+'};
-  }
-}
-
-// ASCII look-alikes of the control-code glyphs and of the upper half outside the box drawing.
-constexpr char kLowAscii[] = " @@****o#o#mfdd*><|!PS-|^v><L-^v";
-constexpr char kHighAscii[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"  // 80..AF
-    "aBGpSsutFTOd8fen=+><()/~o..vn2# ";                 // E0..FF
-static_assert(sizeof kLowAscii == 0x20 + 1 && sizeof kHighAscii == 0x30 + 0x20 + 1);
 
 chtype AltChar(AltGlyph glyph) {
   switch (glyph) {
@@ -234,192 +128,6 @@ bool LocaleIsUtf8() {
 }
 
 }  // namespace
-
-std::optional<KeyPress> DecodeCursesKey(bool isKeyCode, std::uint32_t code) {
-  if (!isKeyCode) {
-    switch (code) {
-      case 0:
-        return std::nullopt;  // Ctrl+@ would read as an extended key with no scan code
-      case 8:
-      case 127:
-        return KeyPress{KeyBackspace, 0};
-      case 10:
-      case 13:
-        return KeyPress{KeyEnter, 0};
-      default:
-        break;
-    }
-    if (code < 0x80) return KeyPress{static_cast<std::uint8_t>(code), 0};
-    const int cp437 = UnicodeToCp437(static_cast<char32_t>(code));
-    if (cp437 < 0) return std::nullopt;
-    return KeyPress{static_cast<std::uint8_t>(cp437), 0};
-  }
-  const int key = static_cast<int>(code);
-  if (key >= KEY_F(1) && key <= KEY_F(60)) {
-    const int n = key - KEY_F0;  // xterm: 13..24 shifted, 25..36 with Ctrl, 49..60 with Alt
-    const int group = (n - 1) / 12;
-    const int inGroup = (n - 1) % 12;  // 0..11
-    static constexpr int kTenBase[] = {59, 84, 94, -1, 104};
-    static constexpr int kElevenBase[] = {133, 135, 137, -1, 139};
-    if (kTenBase[group] < 0) return std::nullopt;
-    return Extended(inGroup < 10 ? kTenBase[group] + inGroup : kElevenBase[group] + inGroup - 10);
-  }
-  switch (key) {
-    case KEY_UP:
-      return Extended(ScanUp);
-    case KEY_DOWN:
-      return Extended(ScanDown);
-    case KEY_LEFT:
-      return Extended(ScanLeft);
-    case KEY_RIGHT:
-      return Extended(ScanRight);
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND:
-      return Extended(ScanHome);
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-      return Extended(ScanEnd);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return Extended(ScanPgUp);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return Extended(ScanPgDn);
-    case KEY_B2:
-    case KEY_BEG:
-      return Extended(76);  // keypad 5
-    case KEY_IC:
-      return Extended(ScanIns);
-    case KEY_DC:
-      return Extended(ScanDel);
-    case KEY_BTAB:
-      return Extended(15);  // Shift+Tab
-    case KEY_BACKSPACE:
-      return KeyPress{KeyBackspace, 0};
-    case KEY_ENTER:
-      return KeyPress{KeyEnter, 0};
-    default:
-      return std::nullopt;
-  }
-}
-
-int NearestXterm256(int red, int green, int blue) {
-  static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
-  auto distance = [&](int r, int g, int b) {
-    return (r - red) * (r - red) + (g - green) * (g - green) + (b - blue) * (b - blue);
-  };
-  int best = 16;
-  int bestDistance = distance(0, 0, 0);
-  for (int i = 0; i < 216; ++i) {
-    const int d = distance(kLevels[i / 36], kLevels[(i / 6) % 6], kLevels[i % 6]);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = 16 + i;
-    }
-  }
-  for (int i = 0; i < 24; ++i) {
-    const int level = 8 + 10 * i;
-    const int d = distance(level, level, level);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = 232 + i;
-    }
-  }
-  return best;
-}
-
-namespace {
-
-struct Rgb {
-  int Red, Green, Blue;
-};
-
-// The DOS palette: 0xAA for a dark channel, 0xFF for a bright one, 0x55 for the half of
-// brown and the bright colours' base.
-Rgb DosRgb(int dos) {
-  const int base = dos >= 8 ? 0x55 : 0;
-  const int on = dos >= 8 ? 0xFF : 0xAA;
-  return {(dos & 4) ? on : base, dos == 6 ? 0x55 : ((dos & 2) ? on : base), (dos & 1) ? on : base};
-}
-
-}  // namespace
-
-TerminalColour MapDosColour(int dosColour, int colours) {
-  const int dos = dosColour & 0x0F;
-  if (colours >= 256) {
-    static const std::array<int, 16> kPalette = [] {
-      std::array<int, 16> indices{};
-      for (int c = 0; c < 16; ++c) {
-        const Rgb rgb = DosRgb(c);
-        indices[c] = NearestXterm256(rgb.Red, rgb.Green, rgb.Blue);
-      }
-      return indices;
-    }();
-    return {kPalette[dos], false};
-  }
-  if (colours < 8) return {-1, dos >= 8};
-  // ANSI numbers red 1 and blue 4 the other way round from DOS, and so cyan and brown.
-  static constexpr int kAnsi[] = {0, 4, 2, 6, 1, 5, 3, 7};
-  if (colours >= 16) return {kAnsi[dos & 7] + (dos & 8), false};
-  return {kAnsi[dos & 7], dos >= 8};
-}
-
-NarrowGlyph Cp437ToNarrow(std::uint8_t code) {
-  if (code >= 0x20 && code < 0x7F) return {AltGlyph::None, static_cast<char>(code)};
-  if (code >= 0xB3 && code <= 0xDA) return BoxGlyph(kBoxArms[code - 0xB3]);
-  switch (code) {
-    case 0x04:
-      return {AltGlyph::Diamond, '*'};
-    case 0x07:
-    case 0xF9:
-    case 0xFA:
-      return {AltGlyph::Bullet, code == 0x07 ? 'o' : '.'};
-    case 0x10:
-    case 0x1A:
-      return {AltGlyph::RightArrow, '>'};
-    case 0x11:
-    case 0x1B:
-      return {AltGlyph::LeftArrow, '<'};
-    case 0x18:
-    case 0x1E:
-      return {AltGlyph::UpArrow, '^'};
-    case 0x19:
-    case 0x1F:
-      return {AltGlyph::DownArrow, 'v'};
-    case 0x7F:
-      return {AltGlyph::None, '^'};
-    case 0x9C:
-      return {AltGlyph::Sterling, 'L'};
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-      return {AltGlyph::Board, '#'};
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-    case 0xFE:
-      return {AltGlyph::Block, '#'};
-    case 0xE3:
-      return {AltGlyph::Pi, 'p'};
-    case 0xF1:
-      return {AltGlyph::PlusMinus, '+'};
-    case 0xF2:
-      return {AltGlyph::GreaterEqual, '>'};
-    case 0xF3:
-      return {AltGlyph::LessEqual, '<'};
-    case 0xF8:
-      return {AltGlyph::Degree, 'o'};
-    default:
-      break;
-  }
-  if (code < 0x20) return {AltGlyph::None, kLowAscii[code]};
-  if (code < 0xB0) return {AltGlyph::None, kHighAscii[code - 0x80]};
-  return {AltGlyph::None, kHighAscii[code - 0xE0 + 0x30]};
-}
 
 struct CursesTerminal::Impl {
   SCREEN* screen = nullptr;
@@ -667,7 +375,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
     // curses puts the terminal's own palette back when it ends.
     if (COLORS >= 256 && can_change_color()) {
       for (int dos = 0; dos < 16; ++dos) {
-        const Rgb rgb = DosRgb(dos);
+        const Rgb rgb = DosPalette[static_cast<std::size_t>(dos)];
         // Rounded up so that the terminal's 0..255 from our 0..1000 comes back exact.
         const auto scale = [](int channel) {
           return static_cast<short>((channel * 1000 + 254) / 255);
@@ -677,7 +385,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
       }
     }
   }
-  for (const ExtraSequence& extra : kExtraSequences) {
+  for (const ExtraSequence& extra : ExtraKeySequences()) {
     if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
   }
   impl->BuildGlyphs();

@@ -4,7 +4,6 @@
 // Usage: veloran_screen_shots <folder>   (writes intro.svg, first_round.svg, later_round.svg
 // and wave_result.svg there)
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "game/game_flow.h"
 #include "game/game_records.h"
 #include "platform/cp437.h"
+#include "platform/dos_palette.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/kit.h"
@@ -28,10 +28,13 @@
 namespace veloran {
 namespace {
 
-// The DOS text-mode palette, by colour number.
-constexpr std::array<const char*, 16> Palette = {
-    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+// A DOS colour as SVG writes it, #RRGGBB.
+std::string HexColour(int colour) {
+  const Rgb rgb = DosPalette[static_cast<std::size_t>(colour & 0x0F)];
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", rgb.Red, rgb.Green, rgb.Blue);
+  return text;
+}
 
 constexpr int CellWidth = 9;
 constexpr int CellHeight = 16;
@@ -71,7 +74,7 @@ std::string ScreenSvg() {
       svg += "<rect x=\"" + std::to_string((col - 1) * CellWidth) + "\" y=\"" +
              std::to_string((row - 1) * CellHeight) + "\" width=\"" +
              std::to_string((end - col) * CellWidth) + "\" height=\"" + std::to_string(CellHeight) +
-             "\" fill=\"" + Palette[back] + "\"/>\n";
+             "\" fill=\"" + HexColour(back) + "\"/>\n";
       col = end;
     }
   }
@@ -97,7 +100,7 @@ std::string ScreenSvg() {
         AppendEscaped(text, cell.Char);
       }
       svg += "<text x=\"" + xs + "\" y=\"" + std::to_string(row * CellHeight - 4) + "\" fill=\"" +
-             Palette[fore] + "\">" + text + "</text>\n";
+             HexColour(fore) + "\">" + text + "</text>\n";
       col = end;
     }
   }

@@ -12,8 +12,8 @@ var Module = {};
   const CellAspect = 9 / 16;
   // The extended keys reach the program as this flag plus their scan code.
   const Extended = 0x10000;
-  const CursorNormal = 0;
   const CursorBlock = 1;
+  const CursorHidden = 2;
   // At 70 frames a second the cursor changes every 8 frames, blinking text every 16.
   const CursorBlinkMs = 8000 / 70;
   // The PC speaker's bell: 1193182 / 1331 Hz for 31/64 s.
@@ -22,6 +22,7 @@ var Module = {};
   const Volume = 0.08;
 
   const canvas = document.getElementById("screen");
+  const cursorBox = document.getElementById("cursor");
   const context = canvas.getContext("2d", { alpha: false });
   const touchKeys = document.getElementById("touch-keys");
   const endPanel = document.getElementById("ended");
@@ -42,25 +43,28 @@ var Module = {};
   let palette = [];
   let glyphs = [];
   const cells = new Uint8Array(Columns * Rows * 2);
-  const drawn = new Int16Array(Columns * Rows).fill(-1); // character | attribute << 8 as drawn
-  let cursor = { column: 1, row: 1, shape: 2 };
-  let drawnCursor = null;
+  const drawn = new Int32Array(Columns * Rows).fill(-1); // character | attribute << 8 as drawn
+  let cursor = { column: 1, row: 1, shape: CursorHidden };
   let cellWidth = 9;
   let cellHeight = 16;
+  let ratio = 1;
+  let fontCss = "";
   let glyphScale = 1;
   let glyphBaseline = 12;
   let drawPending = false;
   let blinkTimer = null;
   let cursorOn = true;
   let textOn = true;
-  const shadePatterns = new Map();
+  let shadePatterns = new Map();
+  // The glyphs as drawn once in each colour, 16 x 16 cells a colour, copied from there.
+  let atlases = [];
 
   function Layout() {
-    const ratio = window.devicePixelRatio || 1;
+    ratio = window.devicePixelRatio || 1;
     const keysHeight = touchKeys.hidden ? 0 : touchKeys.offsetHeight;
     const width = window.innerWidth * ratio;
     const height = Math.max(0, window.innerHeight - keysHeight) * ratio;
-    // Whole device pixels per cell keep every edge sharp; the shape of a cell stays 9 : 16.
+    // Whole device pixels per cell keep every edge sharp; a cell stays 9 : 16 to the pixel.
     cellHeight = Math.floor(height / Rows);
     while (cellHeight > 8 && Math.round(cellHeight * CellAspect) * Columns > width) --cellHeight;
     cellHeight = Math.max(8, cellHeight);
@@ -76,14 +80,43 @@ var Module = {};
     const metrics = context.measureText("\u2550");
     const fontHeight = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
     const fontSize = (probe * cellHeight) / fontHeight;
-    context.font = fontSize + "px VeloranMono";
+    fontCss = fontSize + "px VeloranMono";
+    context.font = fontCss;
     glyphBaseline = (metrics.fontBoundingBoxAscent * fontSize) / probe;
     glyphScale = cellWidth / context.measureText("\u2550").width;
-    context.textBaseline = "alphabetic";
-    shadePatterns.clear();
+    shadePatterns = new Map();
+    atlases = [];
     drawn.fill(-1);
-    drawnCursor = null;
     Draw();
+  }
+
+  function Glyph(code, fg) {
+    let atlas = atlases[fg];
+    if (!atlas) {
+      const sheet = document.createElement("canvas");
+      sheet.width = 16 * cellWidth;
+      sheet.height = 16 * cellHeight;
+      const ink = sheet.getContext("2d");
+      ink.font = fontCss;
+      ink.fillStyle = palette[fg];
+      atlas = { sheet: sheet, ink: ink, ready: new Uint8Array(256) };
+      atlases[fg] = atlas;
+    }
+    const x = (code % 16) * cellWidth;
+    const y = Math.floor(code / 16) * cellHeight;
+    if (!atlas.ready[code]) {
+      const ink = atlas.ink;
+      ink.save();
+      ink.beginPath();
+      ink.rect(x, y, cellWidth, cellHeight);
+      ink.clip();
+      ink.translate(x, y + glyphBaseline);
+      ink.scale(glyphScale, 1);
+      ink.fillText(glyphs[code], 0, 0);
+      ink.restore();
+      atlas.ready[code] = 1;
+    }
+    return { sheet: atlas.sheet, x: x, y: y };
   }
 
   // The three shades as the VGA font has them: two rows of four dots repeated, one dot per
@@ -131,71 +164,73 @@ var Module = {};
     const hidden = (attr & 0x80) !== 0 && !textOn;
     context.fillStyle = palette[bg];
     context.fillRect(x, y, cellWidth, cellHeight);
-    if (!hidden && code in ShadeRows) {
+    if (hidden || code === 0 || code === 32 || code === 255) {
+      // nothing but the background
+    } else if (code in ShadeRows) {
       context.fillStyle = ShadePattern(code, fg, bg);
       context.fillRect(x, y, cellWidth, cellHeight);
-    } else if (!hidden && code in Blocks) {
+    } else if (code in Blocks) {
       const [left, top, width, height] = Blocks[code];
       const x0 = x + Math.round((left * cellWidth) / 8);
       const y0 = y + Math.round((top * cellHeight) / 8);
       context.fillStyle = palette[fg];
       context.fillRect(x0, y0, x + Math.round(((left + width) * cellWidth) / 8) - x0,
                        y + Math.round(((top + height) * cellHeight) / 8) - y0);
-    } else if (!hidden && code !== 0 && code !== 32 && code !== 255) {
-      context.save();
-      context.beginPath();
-      context.rect(x, y, cellWidth, cellHeight);
-      context.clip();
-      context.fillStyle = palette[fg];
-      context.translate(x, y + glyphBaseline);
-      context.scale(glyphScale, 1);
-      context.fillText(glyphs[code], 0, 0);
-      context.restore();
-    }
-    const c = cursor;
-    if (cursorOn && c.shape !== 2 && index === (c.row - 1) * Columns + (c.column - 1)) {
-      // Scan lines 6 and 7 of 8 for the underline, the whole cell for the block; in the
-      // cell's own colour, as the display draws it.
-      const top = c.shape === CursorBlock ? 0 : Math.round((cellHeight * 13) / 16);
-      const bottom = c.shape === CursorBlock ? cellHeight : Math.round((cellHeight * 15) / 16);
-      context.fillStyle = palette[fg];
-      context.fillRect(x, y + top, cellWidth, bottom - top);
+    } else {
+      const glyph = Glyph(code, fg);
+      context.drawImage(glyph.sheet, glyph.x, glyph.y, cellWidth, cellHeight, x, y, cellWidth,
+                        cellHeight);
     }
     drawn[index] = code | (attr << 8);
   }
 
-  function CursorIndex() {
-    if (cursor.shape === 2) return -1;
-    if (cursor.column < 1 || cursor.column > Columns || cursor.row < 1 || cursor.row > Rows) {
-      return -1;
+  // The cursor is an element over the canvas, so that its blinking redraws nothing: scan
+  // lines 6 and 7 of 8 for the underline, the whole cell for the block, in the colour of the
+  // cell's text, as the display draws it.
+  function PlaceCursor() {
+    const c = cursor;
+    const inside = c.column >= 1 && c.column <= Columns && c.row >= 1 && c.row <= Rows;
+    if (c.shape === CursorHidden || !inside) {
+      cursorBox.hidden = true;
+      return false;
     }
-    return (cursor.row - 1) * Columns + (cursor.column - 1);
+    const top = c.shape === CursorBlock ? 0 : Math.round((cellHeight * 13) / 16);
+    const bottom = c.shape === CursorBlock ? cellHeight : Math.round((cellHeight * 15) / 16);
+    const attr = cells[2 * ((c.row - 1) * Columns + (c.column - 1)) + 1];
+    const style = cursorBox.style;
+    style.left = ((c.column - 1) * cellWidth) / ratio + "px";
+    style.top = ((c.row - 1) * cellHeight + top) / ratio + "px";
+    style.width = cellWidth / ratio + "px";
+    style.height = (bottom - top) / ratio + "px";
+    style.background = palette[attr & 0x0f];
+    cursorBox.hidden = false;
+    style.opacity = cursorOn ? "1" : "0";
+    return true;
   }
 
-  // Draws the cells that changed since the last frame, and the cursor's old and new cell.
+  // Draws the cells that changed since the last frame.
   function Draw() {
     drawPending = false;
     if (palette.length === 0) return;
-    const cursorNow = CursorIndex();
-    const cursorKey = cursorNow + ":" + cursor.shape + ":" + cursorOn;
-    const cursorMoved = cursorKey !== (drawnCursor && drawnCursor.key);
+    const start = performance.now();
     let blinking = false;
     let count = 0;
     for (let i = 0; i < Columns * Rows; ++i) {
-      const value = cells[2 * i] | (cells[2 * i + 1] << 8);
-      if (cells[2 * i + 1] & 0x80) blinking = true;
-      if (value !== drawn[i] || (cursorMoved && (i === cursorNow || i === drawnCursor?.index))) {
+      const attr = cells[2 * i + 1];
+      if (attr & 0x80) blinking = true;
+      if ((cells[2 * i] | (attr << 8)) !== drawn[i]) {
         DrawCell(i);
         ++count;
       }
     }
-    drawnCursor = { key: cursorKey, index: cursorNow };
-    page.drawLog.push({ at: performance.now(), cells: count });
+    const cursorShown = PlaceCursor();
+    const end = performance.now();
+    page.drawLog.push({ at: end, cells: count, ms: end - start, presented: lastPresent });
     if (page.drawLog.length > 1000) page.drawLog.splice(0, 500);
     if (page.introDrawnAt === null && ScreenText().includes(" V E L O R A N ")) {
       page.introDrawnAt = performance.now();
     }
-    KeepBlinking(blinking || cursorNow >= 0);
+    KeepBlinking(blinking || cursorShown, blinking);
   }
 
   function RequestDraw() {
@@ -204,30 +239,48 @@ var Module = {};
     requestAnimationFrame(Draw);
   }
 
-  // A timer runs only while something on the screen blinks; a still screen costs nothing.
-  function KeepBlinking(needed) {
+  // A timer runs only while something on the screen blinks, and like many terminals the
+  // blinking rests, cursor and text shown, once nothing has happened for a while: a page left
+  // alone costs no CPU at all.
+  const BlinkRestMs = 10000;
+  let blinkingText = false;
+  function KeepBlinking(needed, text) {
+    blinkingText = text;
     if (needed && blinkTimer === null && !document.hidden) {
       let ticks = 0;
       blinkTimer = setInterval(() => {
+        if (performance.now() - lastPresent > BlinkRestMs) {
+          KeepBlinking(false, false);
+          return;
+        }
         ++ticks;
         cursorOn = !cursorOn;
-        if (ticks % 2 === 0) {
+        cursorBox.style.opacity = cursorOn ? "1" : "0";
+        if (ticks % 2 === 0 && blinkingText) {
           textOn = !textOn;
           for (let i = 0; i < Columns * Rows; ++i) {
             if (cells[2 * i + 1] & 0x80) drawn[i] = -1;
           }
+          RequestDraw();
         }
-        RequestDraw();
       }, CursorBlinkMs);
     } else if ((!needed || document.hidden) && blinkTimer !== null) {
       clearInterval(blinkTimer);
       blinkTimer = null;
       cursorOn = true;
-      textOn = true;
+      cursorBox.style.opacity = "1";
+      if (!textOn) {
+        textOn = true;
+        for (let i = 0; i < Columns * Rows; ++i) {
+          if (cells[2 * i + 1] & 0x80) drawn[i] = -1;
+        }
+        RequestDraw();
+      }
     }
   }
   document.addEventListener("visibilitychange", () => {
-    KeepBlinking(!document.hidden);
+    if (document.hidden) KeepBlinking(false, false);
+    drawn.fill(-1);
     RequestDraw();
   });
 
@@ -235,7 +288,9 @@ var Module = {};
     return Module.UTF8ToString(Module._veloran_screen_text());
   }
 
+  let lastPresent = 0;
   page.present = function (pointer, column, row, shape) {
+    lastPresent = performance.now();
     cells.set(Module.HEAPU8.subarray(pointer, pointer + cells.length));
     cursor = { column: column, row: row, shape: shape };
     RequestDraw();
@@ -350,13 +405,26 @@ var Module = {};
   let oscillator = null;
   let toneTime = 0;
 
+  // The browser lets a page sound only after the player's first key or touch.
   function UnlockAudio() {
-    if (audio === null) {
-      const AudioContext = window.AudioContext || window.webkitAudioContext;
-      if (!AudioContext) return;
-      audio = new AudioContext();
-    }
+    if (audio !== null) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    audio = new AudioContext();
+    audio.resume();
+    AwakeUntil(0);
+  }
+
+  // A running audio clock costs CPU even in silence: it stops a second after the last sound
+  // and starts again with the next.
+  let restTimer = null;
+  function AwakeUntil(end) {
+    clearTimeout(restTimer);
     if (audio.state === "suspended") audio.resume();
+    restTimer = setTimeout(() => {
+      if (oscillator !== null) AwakeUntil(toneTime);
+      else audio.suspend();
+    }, Math.max(0, end - audio.currentTime) * 1000 + 1000);
   }
 
   function Speaker(hertz, at) {
@@ -383,12 +451,14 @@ var Module = {};
       oscillator.frequency.setValueAtTime(hertz, toneTime);
     }
     page.toneLog.push({ hertz: hertz, at: toneTime });
+    AwakeUntil(toneTime);
   };
   page.toneOff = function () {
     if (oscillator === null) return;
     oscillator.stop(toneTime);
     oscillator = null;
     page.toneLog.push({ off: true, at: toneTime });
+    AwakeUntil(toneTime);
   };
   page.bell = function () {
     if (audio === null) {
@@ -397,6 +467,7 @@ var Module = {};
     }
     const at = audio.currentTime;
     Speaker(BellHertz, at).stop(at + BellSeconds);
+    AwakeUntil(at + BellSeconds);
     page.toneLog.push({ bell: true, hertz: BellHertz, at: at, until: at + BellSeconds });
   };
   page.audioTime = () => (audio ? audio.currentTime : 0);

@@ -248,6 +248,42 @@ await Case("the screen fills the window at its own shape, in the DOS colours", a
   await page.close();
 });
 
+await Case("a touch screen gets a row of keys that play the game", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2, isMobile: true,
+                           hasTouch: true });
+  await page.goto(server.url, { waitUntil: "load" });
+  await WaitForKeyRead(page);
+  // A coarse pointer shows the row at once; else the first touch does.
+  if (await page.$eval("#touch-keys", (row) => row.hidden)) await page.touchscreen.tap(200, 300);
+  const layout = await page.evaluate(() => {
+    const row = document.getElementById("touch-keys").getBoundingClientRect();
+    const screen = document.getElementById("screen").getBoundingClientRect();
+    return { row: row.height, bottom: Math.max(row.bottom, screen.bottom), window: innerHeight,
+             labels: [...document.querySelectorAll("#touch-keys button")].map((b) => b.textContent) };
+  });
+  Check(layout.row > 0 && layout.bottom <= layout.window + 0.5,
+        `the row and the screen do not both fit: ${JSON.stringify(layout)}`);
+  for (const label of ["Enter", "Esc", "F1", "F10", "\u2191", "\u2193", "0", "9", "A", "N"]) {
+    Check(layout.labels.includes(label), `no ${label} key in ${layout.labels}`);
+  }
+  const tap = async (label) => {
+    const buttons = await page.$$("#touch-keys button");
+    for (const button of buttons) {
+      if ((await button.evaluate((b) => b.textContent)) === label) return button.tap();
+    }
+    throw new Error(`no button ${label}`);
+  };
+  await tap("Enter");
+  await WaitForKeyRead(page);
+  Check((await ScreenText(page)).includes(" Ekonomicke udaje o podnicich "),
+        "Enter on the intro did not lead to the enterprise data");
+  await tap("Esc");
+  await WaitForKeyRead(page);
+  Check((await ScreenText(page)).includes(" Vyberte si : "), "Esc did not leave the data screen");
+  await page.close();
+});
+
 await chromium.close();
 server.close();
 if (failures.length > 0) {

@@ -84,10 +84,12 @@ await Case("a whole standard-course game shows the headless game's screens", asy
           FirstDifference(text, step.screen));
     compared.push(step.name);
     if (options.shots && step.name === "intro") {
-      await page.screenshot({ path: join(options.shots, "web_intro.png") });
+      await (await page.$("#display")).screenshot({ path: join(options.shots, "web_intro.png") });
     }
     if (options.shots && step.name === "sheet2") {
-      await page.screenshot({ path: join(options.shots, "web_order_sheet.png") });
+      await (await page.$("#display")).screenshot({
+        path: join(options.shots, "web_order_sheet.png"),
+      });
     }
     for (const key of step.keys) await page.keyboard.press(KeyName(key));
   }

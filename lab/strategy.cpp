@@ -317,7 +317,7 @@ Strategy ParseStrategy(std::string_view text) {
   int number = 0;
   for (const Span& raw : Span{text, 1}.Split('\n')) {
     ++number;
-    Span line = raw;
+    Span line{raw.Text, 1};  // columns count from the start of the line
     const std::size_t hash = line.Text.find('#');
     if (hash != std::string_view::npos) line = line.Upto(hash);
     line = line.Trimmed();

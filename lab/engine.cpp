@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kMostPoints = 9999;
 
-int Whole(Real6 x) { return TruncToInt(x); }
+int Whole(Real6 x) {
+  return TruncToInt(x);
+}
 
 // The orders of one round's sheet, booked one by one as a player would type them.
 class Sheet {
@@ -84,11 +86,10 @@ class Sheet {
     }
     if (points <= 0) return;
     const int current = Whole(g_.OrderPoints[s]);
-    const bool fits =
-        current + points <= kMostPoints &&
-        CheckOrderPoints(static_cast<std::uint16_t>(current + points),
-                         g_.RemainingPoints + g_.OrderPoints[s],
-                         g_.BlockPoints[s]) == OrderRefusal::Accepted;
+    const bool fits = current + points <= kMostPoints &&
+                      CheckOrderPoints(static_cast<std::uint16_t>(current + points),
+                                       g_.RemainingPoints + g_.OrderPoints[s],
+                                       g_.BlockPoints[s]) == OrderRefusal::Accepted;
     if (fits) {
       Add(s, points);
       return;
@@ -149,7 +150,9 @@ class Sheet {
   const PerEnterprise<std::uint16_t>& lastAccepted_;
 };
 
-bool Applies(const Rule& rule, int round) { return rule.First <= round && round <= rule.Last; }
+bool Applies(const Rule& rule, int round) {
+  return rule.First <= round && round <= rule.Last;
+}
 
 }  // namespace
 
@@ -174,9 +177,9 @@ WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
     ++rounds;
     const int round = g.RoundNumber;
     const bool hold = std::any_of(strategy.Rules.begin(), strategy.Rules.end(), [&](const Rule& r) {
-      return Applies(r, round) &&
-             std::any_of(r.Items.begin(), r.Items.end(),
-                         [](const Item& i) { return i.Kind == ItemKind::Hold; });
+      return Applies(r, round) && std::any_of(r.Items.begin(), r.Items.end(), [](const Item& i) {
+               return i.Kind == ItemKind::Hold;
+             });
     });
     if (!hold) {
       Sheet sheet(g, strategy.Refusal, observer, lastAccepted);
@@ -188,7 +191,8 @@ WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
     if (observer != nullptr) observer->SheetClosed(g);
     ClearRound(g, random);
     if (observer != nullptr) observer->RoundCleared(g);
-    RoundTally& tally = outcome.Tally[static_cast<std::size_t>(std::min(round, kTrackedRounds) - 1)];
+    RoundTally& tally =
+        outcome.Tally[static_cast<std::size_t>(std::min(round, kTrackedRounds) - 1)];
     for (int s = 1; s <= EnterpriseCount; ++s) {
       const bool ordered = !g.OrderPoints[s].IsZero();
       const bool accepted = ordered && !g.Refused[s];

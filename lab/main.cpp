@@ -25,7 +25,9 @@ using namespace veloran::lab;
 
 std::atomic<bool> interrupted{false};
 
-extern "C" void OnInterrupt(int) { interrupted.store(true); }
+extern "C" void OnInterrupt(int) {
+  interrupted.store(true);
+}
 
 struct Options {
   std::vector<std::string> files;
@@ -131,7 +133,8 @@ int Play(const Options& o, std::vector<Loaded> loaded, bool comparing) {
   std::vector<Strategy> strategies;
   for (const Loaded& l : loaded) strategies.push_back(l.strategy);
 
-  if (!comparing && courses.Kind == CourseKind::Standard) {
+  const bool toStdout = o.json == "-" || o.csv == "-";
+  if (!comparing && courses.Kind == CourseKind::Standard && !toStdout) {
     GameState g;
     SheetPrinter printer(std::cout);
     std::cout << "Strategy: " << strategies[0].Name << "\nThe standard course, round by round:\n\n";
@@ -161,10 +164,9 @@ int Play(const Options& o, std::vector<Loaded> loaded, bool comparing) {
     }
   }
   if (sweep.Interrupted) {
-    std::cout << "Interrupted: " << sweep.Played << " of " << courses.Count
-              << " courses played; the figures are over those.\n\n";
+    (toStdout ? std::cerr : std::cout) << "Interrupted: " << sweep.Played << " of " << courses.Count
+                                       << " courses played; the figures are over those.\n\n";
   }
-  const bool toStdout = o.json == "-" || o.csv == "-";
   if (!toStdout) {
     if (comparing) {
       PrintComparison(std::cout, played, beats, courses, o.above);
@@ -203,7 +205,8 @@ void AddPlayOptions(CLI::App& app, Options& o) {
   app.add_option("--limit", o.limit, "every-clock: only the first N clock times of the day");
   app.add_option("--threads", o.threads, "threads to play on (default: one per core)");
   app.add_option("--above", o.above, "also give the share of waves ending above POINTS");
-  app.add_option("--json", o.json, "write every figure and the distribution as JSON (- for stdout)");
+  app.add_option("--json", o.json,
+                 "write every figure and the distribution as JSON (- for stdout)");
   app.add_option("--csv", o.csv, "write one row per course (- for stdout)");
   app.add_option("--plot", o.plot, "draw the distribution into FILE.svg or FILE.png (gnuplot)");
   app.add_option("--bins", o.bins, "rows of the terminal histogram")
@@ -227,8 +230,9 @@ left, or all. See man veloran-lab.)";
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"veloran-lab: plays ordering strategies on the courses of the game and estimates "
-               "their chance of success"};
+  CLI::App app{
+      "veloran-lab: plays ordering strategies on the courses of the game and estimates "
+      "their chance of success"};
   app.footer(kLanguage);
   app.require_subcommand(1);
 
@@ -239,8 +243,7 @@ int main(int argc, char** argv) {
   AddPlayOptions(*run, runOptions);
 
   Options compareOptions;
-  CLI::App* compare =
-      app.add_subcommand("compare", "play several strategies on the same courses");
+  CLI::App* compare = app.add_subcommand("compare", "play several strategies on the same courses");
   compare->add_option("strategies", compareOptions.files, "strategy files")
       ->required()
       ->expected(2, -1);

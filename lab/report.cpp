@@ -30,7 +30,9 @@ std::string Pad(const std::string& text, std::size_t width, bool right = true) {
   return right ? fill + text : text + fill;
 }
 
-std::string Percent(double share) { return Fixed(100.0 * share, 2) + " %"; }
+std::string Percent(double share) {
+  return Fixed(100.0 * share, 2) + " %";
+}
 
 std::string CourseKindName(CourseKind kind) {
   switch (kind) {
@@ -70,8 +72,8 @@ std::string EndsLine(const Summary& f) {
   const auto share = [&](std::uint64_t n) {
     return Fixed(100.0 * static_cast<double>(n) / static_cast<double>(f.Waves), 2) + " %";
   };
-  std::string line = "points exhausted " + share(f.Ends[1]) + ", shares exhausted " +
-                     share(f.Ends[2]);
+  std::string line =
+      "points exhausted " + share(f.Ends[1]) + ", shares exhausted " + share(f.Ends[2]);
   if (f.Ends[0] != 0) line += ", not ended in 255 rounds " + share(f.Ends[0]);
   return line;
 }
@@ -84,9 +86,8 @@ void Row(std::ostream& out, const std::string& label, const std::vector<std::str
 }
 
 // Rows of figures shared by the summary and the comparison: one column per strategy.
-void PrintFigureRows(std::ostream& out, const std::vector<Played>& played,
-                     const CourseSet& courses, std::optional<std::int32_t> above,
-                     std::size_t width) {
+void PrintFigureRows(std::ostream& out, const std::vector<Played>& played, const CourseSet& courses,
+                     std::optional<std::int32_t> above, std::size_t width) {
   const auto each = [&](auto cell) {
     std::vector<std::string> cells;
     for (const Played& p : played) cells.push_back(cell(p.Figures));
@@ -112,13 +113,11 @@ void PrintFigureRows(std::ostream& out, const std::vector<Played>& played,
   Row(out, "worst, points", each([](const Summary& f) { return std::to_string(f.Worst.Points); }),
       width);
   if (courses.Kind != CourseKind::Standard) {
-    Row(out, "best on", each([&](const Summary& f) {
-          return ClockText(CourseClock(courses, f.Best.Course));
-        }),
+    Row(out, "best on",
+        each([&](const Summary& f) { return ClockText(CourseClock(courses, f.Best.Course)); }),
         width);
-    Row(out, "worst on", each([&](const Summary& f) {
-          return ClockText(CourseClock(courses, f.Worst.Course));
-        }),
+    Row(out, "worst on",
+        each([&](const Summary& f) { return ClockText(CourseClock(courses, f.Worst.Course)); }),
         width);
   }
   if (above) {
@@ -217,12 +216,11 @@ void PrintHistogram(std::ostream& out, const Summary& figures, int rows, int wid
   }
   std::uint64_t most = 1;
   for (const Bin& b : bins) most = std::max(most, b.Waves);
-  static const char* const kEighths[] = {"",  "\u258f", "\u258e", "\u258d",
+  static const char* const kEighths[] = {"",       "\u258f", "\u258e", "\u258d",
                                          "\u258c", "\u258b", "\u258a", "\u2589"};
   for (const Bin& b : bins) {
-    const auto eighths =
-        static_cast<std::uint64_t>(std::llround(8.0 * width * static_cast<double>(b.Waves) /
-                                                static_cast<double>(most)));
+    const auto eighths = static_cast<std::uint64_t>(
+        std::llround(8.0 * width * static_cast<double>(b.Waves) / static_cast<double>(most)));
     std::string bar;
     for (std::uint64_t i = 0; i < eighths / 8; ++i) bar += "\u2588";
     bar += kEighths[eighths % 8];
@@ -243,8 +241,8 @@ void PrintSummary(std::ostream& out, const Played& played, const CourseSet& cour
   out << '\n';
   PrintFigureRows(out, {played}, courses, above, 14);
   out << '\n';
-  out << "Best course:  " << f.Best.Points << " points, " << Fixed(f.Best.Crowns, 0)
-      << " Kcs, on " << CourseName(courses, f.Best.Course) << '\n';
+  out << "Best course:  " << f.Best.Points << " points, " << Fixed(f.Best.Crowns, 0) << " Kcs, on "
+      << CourseName(courses, f.Best.Course) << '\n';
   out << "Worst course: " << f.Worst.Points << " points, " << Fixed(f.Worst.Crowns, 0)
       << " Kcs, on " << CourseName(courses, f.Worst.Course) << '\n';
   out << "Orders accepted: " << AcceptedLine(f) << '\n';
@@ -305,7 +303,8 @@ std::string JsonReport(const std::vector<Played>& played,
   if (courses.Kind == CourseKind::Random) doc["courses"]["sample_seed"] = courses.SampleSeed;
   const auto course = [&](const Extreme& e) {
     json c = {{"points", e.Points}, {"kcs", e.Crowns}, {"seed", CourseSeed(courses, e.Course)}};
-    if (courses.Kind != CourseKind::Standard) c["clock"] = ClockText(CourseClock(courses, e.Course));
+    if (courses.Kind != CourseKind::Standard)
+      c["clock"] = ClockText(CourseClock(courses, e.Course));
     return c;
   };
   doc["strategies"] = json::array();
@@ -355,8 +354,8 @@ void WriteCsv(std::ostream& out, const std::vector<Played>& played, const SweepR
               const CourseSet& courses) {
   out << "course,clock,seed";
   for (std::size_t i = 0; i < played.size(); ++i) {
-    const std::string name = played[i].Name.empty() ? std::string(1, static_cast<char>('A' + i))
-                                                    : played[i].Name;
+    const std::string name =
+        played[i].Name.empty() ? std::string(1, static_cast<char>('A' + i)) : played[i].Name;
     for (const char* column : {" points", " kcs", " rounds", " end"}) {
       out << ',' << CsvField(name + column);
     }
@@ -366,8 +365,8 @@ void WriteCsv(std::ostream& out, const std::vector<Played>& played, const SweepR
   for (std::uint64_t k = 0; k < courses.Count; ++k) {
     if (sweep.Runs.empty() || sweep.Runs[0].Records[k].Rounds == 0) continue;
     line = std::to_string(k) + ',' +
-           (courses.Kind == CourseKind::Standard ? "" : ClockText(CourseClock(courses, k))) +
-           ',' + std::to_string(CourseSeed(courses, k));
+           (courses.Kind == CourseKind::Standard ? "" : ClockText(CourseClock(courses, k))) + ',' +
+           std::to_string(CourseSeed(courses, k));
     for (const StrategyRun& run : sweep.Runs) {
       const WaveRecord& r = run.Records[k];
       line += ',' + std::to_string(r.Points) + ',' + Fixed(r.Crowns, 2) + ',' +
@@ -399,7 +398,9 @@ void SheetPrinter::RoundCleared(const GameState& g) {
     out_ << "  " << Pad(std::string(Enterprises().EnterpriseName[s]), 20, false) << price << ' '
          << (firstRound_ ? std::string(5, ' ') : TrendText(marks_[s])) << ' '
          << FormatReal(g.OrderPoints[s], 6, 0) << FormatReal(g.OrderShares[s], 8, 0) << "  "
-         << (ordered_[s] == 0 ? "        " : g.Refused[s] ? "refused " : "accepted")
+         << (ordered_[s] == 0 ? "        "
+             : g.Refused[s]   ? "refused "
+                              : "accepted")
          << FormatReal(g.PlayerShares[s], 6, 0) << '\n';
   }
   if (!any) out_ << "  (no orders, no shares)\n";
@@ -424,9 +425,9 @@ void SheetPrinter::WaveResult(const GameState& g) {
          << FormatReal(row.Value, 9, 0) << '\n';
   }
   out_ << "  A shares, B your average price, C everybody's average price, D last price, E value\n";
-  out_ << "  Total: " << FormatReal(v.PortfolioValue, 0, 0) << " points = "
-       << FormatReal(v.CrownValue, 0, 0) << " Kcs (1 point = " << FormatReal(g.PointValue, 0, 2)
-       << " Kcs)\n";
+  out_ << "  Total: " << FormatReal(v.PortfolioValue, 0, 0)
+       << " points = " << FormatReal(v.CrownValue, 0, 0)
+       << " Kcs (1 point = " << FormatReal(g.PointValue, 0, 2) << " Kcs)\n";
 }
 
 std::string Plot(const std::string& file, const std::vector<Played>& played,
@@ -451,7 +452,8 @@ std::string Plot(const std::string& file, const std::vector<Played>& played,
                  : "set terminal svg size 900,540 dynamic font 'Sans,12' background '#ffffff'\n");
   script << "set output '" << file << "'\n";
   script << "set title \"Final value over " << GnuplotText(CourseTitle(courses)) << "\"\n";
-  script << "set xlabel 'final portfolio value (points; the top 1 % of waves lies to the right)'\nset ylabel 'share of waves (%)'\n"
+  script << "set xlabel 'final portfolio value (points; the top 1 % of waves lies to the "
+            "right)'\nset ylabel 'share of waves (%)'\n"
             "set y2label 'waves at or below the value (%)'\nset y2range [0:100]\n"
             "set ytics nomirror\nset y2tics 10\nset yrange [0:*]\nset grid y2tics\n"
             "set key outside bottom center horizontal\n"
@@ -468,9 +470,8 @@ std::string Plot(const std::string& file, const std::vector<Played>& played,
       script << b.From << ' ' << b.To << ' ' << share << ' ' << std::min(below, 100.0) << '\n';
     }
     script << "EOD\n";
-    const std::string name = GnuplotText(played[i].Name.empty()
-                                             ? std::string(1, static_cast<char>('A' + i))
-                                             : played[i].Name);
+    const std::string name = GnuplotText(
+        played[i].Name.empty() ? std::string(1, static_cast<char>('A' + i)) : played[i].Name);
     const int colour = static_cast<int>(i) + 1;
     if (!plots.empty()) plots += ", \\\n  ";
     plots += "$d" + std::to_string(i) + " using (($1+$2)/2):3:($2-$1+1) with boxes lc " +

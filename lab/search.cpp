@@ -31,9 +31,9 @@ namespace veloran::lab {
 
 namespace {
 
-constexpr int kGeneration = 512;   // variants per generation, whatever the thread count
-constexpr int kPatience = 40;      // generations without gain before a restart
-constexpr int kUnits = 10;         // 1000 points in blocks of 100
+constexpr int kGeneration = 512;  // variants per generation, whatever the thread count
+constexpr int kPatience = 40;     // generations without gain before a restart
+constexpr int kUnits = 10;        // 1000 points in blocks of 100
 
 struct Order {
   int Round = 1;
@@ -62,7 +62,8 @@ Strategy ToStrategy(const Genome& genome) {
   Strategy s;
   s.Refusal = OnRefusal::Skip;
   for (const Order& o : genome) {
-    if (s.Rules.empty() || s.Rules.back().First != o.Round) s.Rules.push_back(Rule{o.Round, o.Round, {}});
+    if (s.Rules.empty() || s.Rules.back().First != o.Round)
+      s.Rules.push_back(Rule{o.Round, o.Round, {}});
     Item item;
     item.Kind = ItemKind::Order;
     item.Enterprise = o.Enterprise;
@@ -195,7 +196,8 @@ class Searcher {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
       pool.emplace_back([&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < genomes.size();) scores[i] = Score(genomes[i]);
+        for (std::size_t i; (i = next.fetch_add(1)) < genomes.size();)
+          scores[i] = Score(genomes[i]);
       });
     }
     for (std::thread& t : pool) t.join();
@@ -239,7 +241,8 @@ SearchResult SearchBest(const SearchOptions& options,
     const std::vector<std::int32_t> scores = searcher.ScoreAll(variants);
     result.Evaluations += kGeneration;
     ++result.Generations;
-    const auto top = static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
+    const auto top =
+        static_cast<std::size_t>(std::max_element(scores.begin(), scores.end()) - scores.begin());
     if (scores[top] > currentScore) {
       current = variants[top];
       currentScore = scores[top];

@@ -10,19 +10,19 @@
 namespace veloran::lab {
 
 struct SearchOptions {
-  double Seconds = 10;                // stop after this long (checked between generations)
-  std::uint64_t Evaluations = 0;      // or after this many waves, when not 0
-  std::uint64_t Seed = 1;             // the search's own random choices
-  unsigned Threads = 0;               // 0: one per core
+  double Seconds = 10;            // stop after this long (checked between generations)
+  std::uint64_t Evaluations = 0;  // or after this many waves, when not 0
+  std::uint64_t Seed = 1;         // the search's own random choices
+  unsigned Threads = 0;           // 0: one per core
 };
 
 struct SearchResult {
   Strategy Best;
   std::int32_t Points = 0;
   double Crowns = 0;
-  std::int32_t Start = 0;          // the value of the starting strategy
-  std::int32_t LinearBound = 0;    // the best of the linear model (see search.cpp)
-  std::uint64_t Evaluations = 0;   // waves played
+  std::int32_t Start = 0;         // the value of the starting strategy
+  std::int32_t LinearBound = 0;   // the best of the linear model (see search.cpp)
+  std::uint64_t Evaluations = 0;  // waves played
   std::uint64_t Generations = 0;
 };
 

@@ -31,8 +31,8 @@ struct Summary {
   Extreme Worst;
   std::optional<double> Above;  // share of waves ending above the threshold, when asked
   std::array<RoundTally, kTrackedRounds> Tally{};
-  std::map<int, std::uint64_t> Rounds;  // waves by their number of rounds
-  std::array<std::uint64_t, 3> Ends{};  // did not end, points exhausted, shares exhausted
+  std::map<int, std::uint64_t> Rounds;           // waves by their number of rounds
+  std::array<std::uint64_t, 3> Ends{};           // did not end, points exhausted, shares exhausted
   std::map<std::int32_t, std::uint64_t> Values;  // waves by their value in points
 };
 

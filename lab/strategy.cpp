@@ -25,7 +25,9 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 // Lowercase words with runs of blanks made one, for comparing names.
 std::string Canonical(std::string_view text) {
@@ -60,9 +62,7 @@ struct Span {
     while (e > b && IsBlank(Text[e - 1])) --e;
     return {Text.substr(b, e - b), Column + static_cast<int>(b)};
   }
-  Span From(std::size_t pos) const {
-    return {Text.substr(pos), Column + static_cast<int>(pos)};
-  }
+  Span From(std::size_t pos) const { return {Text.substr(pos), Column + static_cast<int>(pos)}; }
   Span Upto(std::size_t pos) const { return {Text.substr(0, pos), Column}; }
   std::vector<Span> Split(char separator) const {
     std::vector<Span> parts;
@@ -105,8 +105,9 @@ class LineParser {
         ParseHoldUntil(line);
         return;
       }
-      Fail(line.Column, "expected \"round N: ...\", \"every round: ...\", \"then: ...\", "
-                        "\"hold until round N\", \"on-refusal: ...\" or \"name: ...\"");
+      Fail(line.Column,
+           "expected \"round N: ...\", \"every round: ...\", \"then: ...\", "
+           "\"hold until round N\", \"on-refusal: ...\" or \"name: ...\"");
     }
     const Span head_span = line.Upto(colon).Trimmed();
     const Span body = line.From(colon + 1).Trimmed();
@@ -229,7 +230,8 @@ class LineParser {
     }
     std::size_t amountWords = 1;
     const std::string last = Lower(words.back().Text);
-    const Span amount = last == "block" || last == "blocks" ? words[words.size() - 2] : words.back();
+    const Span amount =
+        last == "block" || last == "blocks" ? words[words.size() - 2] : words.back();
     if (last == "block" || last == "blocks") {
       amountWords = 2;
       if (words.size() < 3) Fail(part.Column, "expected an enterprise before the blocks");
@@ -245,16 +247,16 @@ class LineParser {
     } else {
       const auto n = Number(amount.Text);
       if (!n) {
-        Fail(amount.Column, "expected points, N%, N blocks or all, not \"" +
-                                std::string(amount.Text) + "\"");
+        Fail(amount.Column,
+             "expected points, N%, N blocks or all, not \"" + std::string(amount.Text) + "\"");
       }
       if (*n < 1 || *n > kMostPoints) Fail(amount.Column, "an order is 1 to 9999 points");
       item.Size = {AmountKind::Points, *n};
     }
     const Span& firstWord = words.front();
     const Span& lastNameWord = words[words.size() - amountWords - 1];
-    const std::size_t nameLength = static_cast<std::size_t>(lastNameWord.Column - firstWord.Column) +
-                                   lastNameWord.Text.size();
+    const std::size_t nameLength =
+        static_cast<std::size_t>(lastNameWord.Column - firstWord.Column) + lastNameWord.Text.size();
     const std::string_view name = part.Text.substr(0, nameLength);
     item.Enterprise = FindEnterprise(name);
     if (item.Enterprise == 0) {

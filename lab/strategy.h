@@ -40,9 +40,9 @@ enum class ItemKind : std::uint8_t {
 
 struct Item {
   ItemKind Kind = ItemKind::Order;
-  int Enterprise = 0;  // 1..32, for Order
-  Amount Size;         // for Order
-  int Count = 0;       // for Cheapest
+  int Enterprise = 0;         // 1..32, for Order
+  Amount Size;                // for Order
+  int Count = 0;              // for Cheapest
   bool AcceptedOnly = false;  // for Cheapest: only enterprises accepted last round
   friend bool operator==(const Item&, const Item&) = default;
 };

@@ -24,13 +24,16 @@ std::uint64_t Mix(std::uint64_t x) {
 }
 
 std::uint64_t ClockIndex(const CourseSet& courses, std::uint64_t k) {
-  if (courses.Kind == CourseKind::Random) return Mix(courses.SampleSeed * kClockTimes + k) % kClockTimes;
+  if (courses.Kind == CourseKind::Random)
+    return Mix(courses.SampleSeed * kClockTimes + k) % kClockTimes;
   return k;
 }
 
 }  // namespace
 
-CourseSet StandardCourse() { return CourseSet{CourseKind::Standard, 1, 0}; }
+CourseSet StandardCourse() {
+  return CourseSet{CourseKind::Standard, 1, 0};
+}
 
 CourseSet RandomCourses(std::uint64_t waves, std::uint64_t seed) {
   return CourseSet{CourseKind::Random, waves, seed};
@@ -60,13 +63,16 @@ std::string ClockText(const TimeOfDay& t) {
   return text;
 }
 
-unsigned DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned DefaultThreads() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      unsigned threads, const ProgressFn& progress, const std::atomic<bool>* stop) {
   if (threads == 0) threads = DefaultThreads();
   const std::uint64_t chunks = (courses.Count + kChunk - 1) / kChunk;
-  threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
+  threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
 
   SweepResult result;
   result.Runs.resize(strategies.size());
@@ -123,8 +129,8 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
   {
     std::unique_lock lock(doneMutex);
-    while (!done.wait_for(lock, std::chrono::milliseconds(200),
-                          [&] { return running.load() == 0; })) {
+    while (
+        !done.wait_for(lock, std::chrono::milliseconds(200), [&] { return running.load() == 0; })) {
       if (progress) progress(played.load(), courses.Count);
     }
   }

@@ -125,9 +125,10 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
       SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
                                        course.Clock.Seconds, course.Clock.Hundredths});
       LabWave lab;
-      PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed,
-               lab.Final, &lab);
-      SCOPED_TRACE(std::string(text) + (course.Standard ? " on the standard course" : " on a clock"));
+      PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
+               &lab);
+      SCOPED_TRACE(std::string(text) +
+                   (course.Standard ? " on the standard course" : " on a clock"));
       int bookings = 0;
       for (const auto& round : lab.Bookings) bookings += static_cast<int>(round.size());
       ASSERT_GT(bookings, 0) << "a strategy that books nothing tests nothing here";

@@ -57,9 +57,9 @@ TEST(LabSweep, TheThreadCountChangesNothing) {
 
 TEST(LabSweep, StoppingKeepsWhatWasPlayed) {
   std::atomic<bool> stop{false};
-  const SweepResult sweep =
-      RunSweep({ParseStrategy("round 1: Banka 300")}, EveryClock(), 2,
-               [&](std::uint64_t, std::uint64_t) { stop = true; }, &stop);
+  const SweepResult sweep = RunSweep(
+      {ParseStrategy("round 1: Banka 300")}, EveryClock(), 2,
+      [&](std::uint64_t, std::uint64_t) { stop = true; }, &stop);
   EXPECT_TRUE(sweep.Interrupted);
   EXPECT_LT(sweep.Played, kClockTimes);
   const auto played = static_cast<std::uint64_t>(

@@ -269,8 +269,11 @@ void PrintComparison(std::ostream& out, const std::vector<Played>& played,
   PrintFigureRows(out, played, courses, above, 14);
   out << '\n';
   for (std::size_t i = 0; i < played.size(); ++i) {
-    out << "  " << static_cast<char>('A' + i) << ": orders accepted "
-        << AcceptedLine(played[i].Figures) << '\n';
+    const Summary& f = played[i].Figures;
+    const char letter = static_cast<char>('A' + i);
+    out << "  " << letter << ": orders accepted " << AcceptedLine(f) << '\n';
+    out << "  " << letter << ": " << RoundsLine(f) << '\n';
+    out << "  " << letter << ": waves ended: " << EndsLine(f) << '\n';
   }
   out << "\nCourse by course, the row strategy ends above the column one (ties in brackets):\n";
   Row(out, "", heads, 18);

@@ -1,5 +1,6 @@
 #include "lab/sweep.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,7 +14,9 @@ namespace {
 
 // Courses are handed out in chunks: large enough that taking one costs nothing, small enough
 // that the threads finish together and Ctrl+C is felt at once.
-constexpr std::uint64_t kChunk = 2048;
+std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads) {
+  return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, 2048);
+}
 
 // SplitMix64: a well-mixed 64-bit value for each sample index.
 std::uint64_t Mix(std::uint64_t x) {
@@ -70,7 +73,8 @@ unsigned DefaultThreads() {
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      unsigned threads, const ProgressFn& progress, const std::atomic<bool>* stop) {
   if (threads == 0) threads = DefaultThreads();
-  const std::uint64_t chunks = (courses.Count + kChunk - 1) / kChunk;
+  const std::uint64_t chunkSize = ChunkSize(courses.Count, threads);
+  const std::uint64_t chunks = (courses.Count + chunkSize - 1) / chunkSize;
   threads =
       static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
 
@@ -95,8 +99,8 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
       if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
       const std::uint64_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
       if (chunk >= chunks) break;
-      const std::uint64_t end = std::min(courses.Count, (chunk + 1) * kChunk);
-      for (std::uint64_t k = chunk * kChunk; k < end; ++k) {
+      const std::uint64_t end = std::min(courses.Count, (chunk + 1) * chunkSize);
+      for (std::uint64_t k = chunk * chunkSize; k < end; ++k) {
         const std::uint32_t seed = CourseSeed(courses, k);
         for (std::size_t s = 0; s < strategies.size(); ++s) {
           const WaveOutcome outcome = PlayWave(strategies[s], seed, g);
@@ -108,7 +112,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
           }
         }
       }
-      played.fetch_add(end - chunk * kChunk, std::memory_order_relaxed);
+      played.fetch_add(end - chunk * chunkSize, std::memory_order_relaxed);
     }
   };
   const auto work = [&](unsigned worker) {

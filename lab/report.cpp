@@ -453,7 +453,9 @@ std::string Plot(const std::string& file, const std::vector<Played>& played,
   std::ostringstream script;
   script << (png ? "set terminal pngcairo size 1000,600 font 'Sans,11'\n"
                  : "set terminal svg size 900,540 dynamic font 'Sans,12' background '#ffffff'\n");
-  script << "set output '" << file << "'\n";
+  std::string quoted;  // gnuplot doubles a quote inside single quotes
+  for (char c : file) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  script << "set output '" << quoted << "'\n";
   script << "set title \"Final value over " << GnuplotText(CourseTitle(courses)) << "\"\n";
   script << "set xlabel 'final portfolio value (points; the top 1 % of waves lies to the "
             "right)'\nset ylabel 'share of waves (%)'\n"

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever this machine lacks of what building and playing need, with
 # --web also what the web build needs, and with --tests what the tests, the benchmarks, the
-# fuzzer and the browser tests need (the web build included).
+# fuzzer, the strategy lab's plots and the browser tests need (the web build included).
 #   bash tools/install_prerequisites.sh           # to build and play
 #   bash tools/install_prerequisites.sh --web     # to build the web page as well
 #   bash tools/install_prerequisites.sh --tests   # to build and run every test
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libncurses-dev)
+packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
 web_packages=(emscripten node-acorn fonts-dejavu-core)
 case "${1:-}" in
   --web)
     packages+=("${web_packages[@]}")
     ;;
   --tests)
-    packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3)
+    packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 gnuplot-nox)
     packages+=("${web_packages[@]}" chromium python3-fonttools)
     ;;
 esac

@@ -275,7 +275,7 @@ void PrintComparison(std::ostream& out, const std::vector<Played>& played,
     out << "  " << letter << ": " << RoundsLine(f) << '\n';
     out << "  " << letter << ": waves ended: " << EndsLine(f) << '\n';
   }
-  out << "\nCourse by course, the row strategy ends above the column one (ties in brackets):\n";
+  out << "\nCourse by course, the row strategy ends above the column one (in brackets: the courses where they tie):\n";
   Row(out, "", heads, 18);
   for (std::size_t i = 0; i < played.size(); ++i) {
     std::vector<std::string> cells;
@@ -288,7 +288,7 @@ void PrintComparison(std::ostream& out, const std::vector<Played>& played,
       const double n = static_cast<double>(s.Wins + s.Ties + s.Losses);
       cells.push_back(n == 0 ? "-"
                              : Percent(static_cast<double>(s.Wins) / n) + " (" +
-                                   Fixed(100.0 * static_cast<double>(s.Ties) / n, 1) + ")");
+                                   Percent(static_cast<double>(s.Ties) / n) + ")");
     }
     Row(out, std::string(1, static_cast<char>('A' + i)), cells, 18);
   }

@@ -347,12 +347,12 @@ var Module = {};
   }
 
   function Key(code) {
-    UnlockAudio();
     if (code === 3) {
       // Ctrl+C breaks in at once, past whatever is typed ahead.
       keys.length = 0;
     }
     Deliver(code);
+    UnlockAudioSoon();
   }
 
   window.addEventListener("keydown", (event) => {
@@ -405,7 +405,16 @@ var Module = {};
   let oscillator = null;
   let toneTime = 0;
 
-  // The browser lets a page sound only after the player's first key or touch.
+  // The browser lets a page sound only after the player's first key or touch. Opening the
+  // audio takes a browser tens of milliseconds, so it waits until the first key's effect is
+  // drawn; the key still counts as the player's gesture then.
+  let audioAsked = false;
+  function UnlockAudioSoon() {
+    if (audioAsked) return;
+    audioAsked = true;
+    requestAnimationFrame(() => setTimeout(UnlockAudio, 0));
+  }
+
   function UnlockAudio() {
     if (audio !== null) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;

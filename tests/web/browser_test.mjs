@@ -1,6 +1,7 @@
 // The web build played in Chromium headless: a whole standard-course game typed as key events
 // and compared screen by screen with the headless game for the same keys, the key mapping,
-// the tones of a refused key, the screen in windows of several sizes, and the end of a run.
+// the tones of a refused key, the cursor, the screen in windows of several sizes, the ends of a
+// run and the touch row.
 //
 // Usage: node browser_test.mjs --site <web build's site folder> --reference <veloran_web_reference>
 //                              [--shots <folder for the intro and order sheet pictures>]
@@ -10,7 +11,7 @@ import { join } from "node:path";
 import { parseArgs } from "node:util";
 
 import {
-  LaunchBrowser, OpenGame, ScreenText, ServeSite, SiteOrSkip, WaitForKeyRead,
+  LaunchBrowser, OpenGame, ScreenText, ServeSite, SiteOrSkip, WaitForDrawing, WaitForKeyRead,
 } from "./harness.mjs";
 
 const { values: options } = parseArgs({
@@ -18,6 +19,8 @@ const { values: options } = parseArgs({
 });
 const site = SiteOrSkip(options.site);
 const reference = JSON.parse(execFileSync(options.reference, { encoding: "utf8" }));
+const randomReference = JSON.parse(execFileSync(options.reference, ["--random"],
+                                                { encoding: "utf8" }));
 
 const Extended = 0x10000;
 const failures = [];
@@ -68,6 +71,28 @@ async function Ended(page) {
   return page.$eval("#ended-line", (line) => line.textContent);
 }
 
+// Types the headless game's keys into the page, each step's keys once the game waits for a
+// key with the step's screen on it, and compares every such screen with the headless one;
+// pictured(name) names the picture to take of a screen, if any. The names compared.
+async function PlayAndCompare(page, script, pictured) {
+  const compared = [];
+  for (const step of script.steps) {
+    await WaitForKeyRead(page);
+    const text = await ScreenText(page);
+    Check(text === step.screen,
+          `the screen ${step.name} (step ${compared.length + 1}) differs, ` +
+          FirstDifference(text, step.screen));
+    compared.push(step.name);
+    const picture = pictured(step.name);
+    if (options.shots && picture) {
+      await WaitForDrawing(page);
+      await (await page.$("#display")).screenshot({ path: join(options.shots, picture) });
+    }
+    for (const key of step.keys) await page.keyboard.press(KeyName(key));
+  }
+  return compared;
+}
+
 const server = await ServeSite(site);
 const chromium = await LaunchBrowser();
 const browser = chromium.browser;
@@ -75,24 +100,12 @@ if (options.shots) mkdirSync(options.shots, { recursive: true });
 
 await Case("a whole standard-course game shows the headless game's screens", async () => {
   const { page, errors } = await OpenGame(browser, server.url);
-  const compared = [];
-  for (const step of reference.steps) {
-    await WaitForKeyRead(page);
-    const text = await ScreenText(page);
-    Check(text === step.screen,
-          `the screen ${step.name} (step ${compared.length + 1}) differs, ` +
-          FirstDifference(text, step.screen));
-    compared.push(step.name);
-    if (options.shots && step.name === "intro") {
-      await (await page.$("#display")).screenshot({ path: join(options.shots, "web_intro.png") });
-    }
-    if (options.shots && step.name === "sheet2") {
-      await (await page.$("#display")).screenshot({
-        path: join(options.shots, "web_order_sheet.png"),
-      });
-    }
-    for (const key of step.keys) await page.keyboard.press(KeyName(key));
-  }
+  // Once loaded the page needs the network no more, a new game included.
+  await page.setOfflineMode(true);
+  const requested = [];
+  page.on("request", (request) => requested.push(request.url()));
+  const compared = await PlayAndCompare(page, reference, (name) => ({
+    intro: "web_intro.png", sheet2: "web_order_sheet.png" })[name]);
   for (const needed of ["sheet1", "sheet2", "wave"]) {
     Check(compared.includes(needed), `the script never reached ${needed}`);
   }
@@ -102,7 +115,33 @@ await Case("a whole standard-course game shows the headless game's screens", asy
   await WaitForKeyRead(page);
   Check((await ScreenText(page)).includes(" V E L O R A N "), "play again shows no intro");
   Check(errors.length === 0, `page errors: ${errors}`);
+  Check(requested.length === 0, `requests while offline: ${requested}`);
   console.log(`      compared ${compared.length} screens: ${compared.join(" ")}`);
+  await page.close();
+});
+
+await Case("the random course is seeded from the browser's local time", async () => {
+  // 13:45:12.34 in a time zone far from UTC, so that a clock read in UTC would seed another
+  // course than the headless game's.
+  const { page, errors } = await OpenGame(browser, server.url, async (fresh) => {
+    await fresh.emulateTimezone("Asia/Kathmandu");
+    await fresh.evaluateOnNewDocument(() => {
+      const RealDate = Date;
+      const fixed = new RealDate(2026, 0, 5, 13, 45, 12, 345).getTime();
+      window.Date = class extends RealDate {
+        constructor(...given) {
+          if (given.length === 0) super(fixed);
+          else super(...given);
+        }
+        static now() { return fixed; }
+      };
+    });
+  });
+  const compared = await PlayAndCompare(page, randomReference, () => undefined);
+  Check(compared.includes("sheet2"), `the script never reached sheet2: ${compared}`);
+  Check(randomReference.exitCode === 0, `the headless game ended with ${randomReference.exitCode}`);
+  Check((await Ended(page)) === "Konec hry.", "no end line after the confirmed quit");
+  Check(errors.length === 0, `page errors: ${errors}`);
   await page.close();
 });
 
@@ -142,6 +181,25 @@ await Case("every key the game reads arrives as its DOS code, kept from the brow
   await Press(page, "Control+KeyC");
   const line = await Ended(page);
   Check(line.includes("Ctrl+C"), `the end line says ${line}`);
+  await page.close();
+});
+
+await Case("a confirmed quit ends the run, a new game starts from the intro", async () => {
+  const { page } = await OpenGame(browser, server.url);
+  const intro = await ScreenText(page);
+  await page.keyboard.press("F10");
+  await WaitForKeyRead(page);
+  Check((await ScreenText(page)).includes("Opravdu chcete ukoncit hru ? (A/N)"), "no quit prompt");
+  await page.keyboard.press("KeyN");
+  await WaitForKeyRead(page);
+  Check((await ScreenText(page)) === intro, "declining the quit does not bring back the intro");
+  await page.keyboard.press("F10");
+  await WaitForKeyRead(page);
+  await page.keyboard.press("KeyA");
+  Check((await Ended(page)) === "Konec hry.", "no end line after a confirmed quit");
+  await page.click("#again");
+  await WaitForKeyRead(page);
+  Check((await ScreenText(page)) === intro, "play again shows no intro");
   await page.close();
 });
 
@@ -196,6 +254,33 @@ await Case("a refused key sounds the warble, a refused amount the bell", async (
   Check(bells.length === 1 && Math.abs(bells[0].hertz - 896.4) < 0.1 &&
         Math.abs(bells[0].until - bells[0].at - 31 / 64) < 1e-6,
         `expected one bell of 896 Hz for 31/64 s, got ${JSON.stringify(bells)}`);
+  await page.close();
+});
+
+await Case("the cursor is the editor's: an underline, a block in insert mode", async () => {
+  const { page } = await OpenGame(browser, server.url);
+  await OpenPointsDialog(page);
+  // Where the cursor element stands, in cells of the screen, once the frame is drawn.
+  const cursor = async () => {
+    await WaitForDrawing(page);
+    return page.evaluate(() => {
+      const box = document.getElementById("cursor");
+      const screen = document.getElementById("screen").getBoundingClientRect();
+      const shown = box.getBoundingClientRect();
+      return { hidden: box.hidden, height: shown.height / (screen.height / 25),
+               column: Math.round((shown.left - screen.left) / (screen.width / 80)) + 1,
+               colour: getComputedStyle(box).backgroundColor };
+    });
+  };
+  const normal = await cursor();
+  await page.keyboard.press("Insert");
+  await WaitForKeyRead(page);
+  const block = await cursor();
+  const what = JSON.stringify({ normal: normal, block: block });
+  Check(!normal.hidden && Math.abs(normal.height - 2 / 16) < 0.04, `no underline: ${what}`);
+  Check(!block.hidden && Math.abs(block.height - 1) < 0.01 && block.column === normal.column,
+        `no block in its place: ${what}`);
+  Check(normal.colour === "rgb(0, 0, 0)", `not in the field's text colour: ${what}`);
   await page.close();
 });
 

@@ -53,7 +53,12 @@ export async function ServeSite(site) {
 }
 
 export async function LaunchBrowser() {
-  const { default: puppeteer } = await import("puppeteer-core");
+  let puppeteer;
+  try {
+    puppeteer = (await import("puppeteer-core")).default;
+  } catch (error) {
+    throw new Error(`puppeteer-core is missing (npm ci --prefix tests/web): ${error.message}`);
+  }
   const profile = mkdtempSync(join(tmpdir(), "veloran-chromium-"));
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -78,11 +83,13 @@ export async function LaunchBrowser() {
   };
 }
 
-// Opens the page and waits until the game reads its first key on the intro.
-export async function OpenGame(browser, url) {
+// Opens the page and waits until the game reads its first key on the intro; prepare(page), if
+// given, runs before the page loads.
+export async function OpenGame(browser, url, prepare) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(String(error)));
+  if (prepare) await prepare(page);
   await page.goto(url, { waitUntil: "load" });
   await WaitForKeyRead(page);
   return { page: page, errors: errors };
@@ -92,6 +99,12 @@ export async function OpenGame(browser, url) {
 export async function WaitForKeyRead(page, timeout = 10000) {
   await page.waitForFunction(() => window.veloranPage && window.veloranPage.waitingForKey(),
                              { polling: 5, timeout: timeout });
+}
+
+// Until the page has drawn what the game last put on the screen: the drawing waits for the
+// next animation frame, and a frame callback asked for after it runs after it.
+export async function WaitForDrawing(page) {
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
 
 export async function ScreenText(page) {

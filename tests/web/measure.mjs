@@ -55,11 +55,13 @@ console.log("== key to drawing");
     await page.evaluate(() => {
       // Counts the animation frames from the key to the frame that draws its effect.
       window.keyProbe = { frames: 0, drawsBefore: window.veloranPage.drawLog.length };
+      // The probe of this key alone: a count of the key before may still have a frame to go.
+      const probe = window.keyProbe;
       window.addEventListener("keydown", () => {
-        window.keyProbe.at = performance.now();
+        probe.at = performance.now();
         const count = () => {
-          if (window.veloranPage.drawLog.length > window.keyProbe.drawsBefore) return;
-          ++window.keyProbe.frames;
+          if (window.veloranPage.drawLog.length > probe.drawsBefore) return;
+          ++probe.frames;
           requestAnimationFrame(count);
         };
         requestAnimationFrame(count);

@@ -1,8 +1,9 @@
 // The headless game that the page in the browser must match: one game of the standard course
 // played by a scripted player, printed as JSON, one entry per moment the player types: the
-// screen that reads the first key, a name for it, and the keys typed there.
+// screen that reads the first key, a name for it, and the keys typed there. With --random, two
+// rounds of the random course with the clock at 13:45:12.34, then a confirmed quit.
 //
-// Usage: veloran_web_reference > steps.json
+// Usage: veloran_web_reference [--random] > steps.json
 //        veloran_web_reference --glyphs   (the Unicode code point of each byte, one a line)
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "game/game_records.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/program_end.h"
 #include "tests/support/screen_text.h"
 
 namespace veloran {
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  const bool randomCourse = argc > 1 && std::string_view(argv[1]) == "--random";
   testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
   keys.SetClock(ClockTime{13, 45, 12, 34});
@@ -120,8 +123,17 @@ int main(int argc, char** argv) {
       type({KeyPress{' ', 0}});
     } else if (name == "data") {
       type({KeyPress{KeyEsc, 0}});
+    } else if (name == "course" && randomCourse) {
+      type({KeyPress{0, ScanDown}, KeyPress{KeyEnter, 0}});
     } else if (name == "course") {
       type({KeyPress{KeyEnter, 0}});
+    } else if (randomCourse && name == "sheet1") {
+      orderOneBlock(3, 4);
+      type({KeyPress{KeyEsc, 0}});
+    } else if (randomCourse && name == "sheet2") {
+      type({KeyPress{0, ScanF10}});
+    } else if (name == "quit") {
+      type({KeyPress{'A', 0}});
     } else if (name == "sheet1" && !askedForData) {
       askedForData = true;
       type({KeyPress{0, ScanF1}});
@@ -143,6 +155,8 @@ int main(int argc, char** argv) {
   int exitCode = -1;
   try {
     exitCode = RunGame(game);
+  } catch (const ProgramEnd& end) {
+    exitCode = end.ExitCode;
   } catch (const KeysExhausted&) {
     std::fprintf(stderr, "the scripted player had no key for the screen %s\n",
                  steps.back().Name.c_str());

@@ -50,7 +50,7 @@ console.log("== key to drawing");
 {
   const { page } = await OpenGame(browser, server.url);
   const frames = [];
-  for (const key of ["Space", "ArrowDown", "ArrowDown", "PageDown", "PageUp", "Escape"]) {
+  for (const key of ["Space", "PageDown", "PageUp", "Escape", "Enter", "ArrowDown", "ArrowDown", "Enter"]) {
     await WaitForKeyRead(page);
     await page.evaluate(() => {
       // Counts the animation frames from the key to the frame that draws its effect.
@@ -75,6 +75,8 @@ console.log("== key to drawing");
                game: draw.presented - window.keyProbe.at, draw: draw.ms };
     }));
   }
+  // The intro to the data screen, its pages, the course choice, the first order sheet, its bar
+  // moved twice and the points dialog.
   for (const f of frames) {
     console.log(`drawn in frame ${f.frames} after the key, ${f.ms.toFixed(1)} ms after it ` +
                 `(the game's work to its last present ${f.game.toFixed(1)} ms, ` +

@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "core/real6.h"
+#include "tests/model/wave_play.h"
 
 namespace veloran {
 namespace {
@@ -213,6 +214,20 @@ TEST(Random, ZeroSeedAndExtremes) {
   // The largest draw is exact too, and stays below 1.
   random.RandomSeed = (0xFFFFFFFFu - 1u) * inverse;
   EXPECT_EQ(ToDouble(NextRandom(random)), 1.0 - std::ldexp(1.0, -32));
+}
+
+// The draw is built from the seed's bits directly: it must be the quotient seed / 2^32 for a
+// seed of every bit length, at both ends of each.
+TEST(Random, EveryDrawIsTheSeedOver2To32) {
+  for (int bits = 1; bits <= 32; ++bits) {
+    const std::uint64_t low = std::uint64_t{1} << (bits - 1);
+    for (const std::uint64_t seed : {low, 2 * low - 1, low + (low >> 1) + 1}) {
+      Random random;
+      random.RandomSeed = SeedBefore(static_cast<std::uint32_t>(seed));
+      EXPECT_EQ(NextRandom(random), Real6::FromRatio(static_cast<std::int64_t>(seed), 1ULL << 32))
+          << seed;
+    }
+  }
 }
 
 TEST(Random, SeedFromClock) {

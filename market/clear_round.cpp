@@ -13,6 +13,8 @@ constexpr Real6 kBudgetDivisor = FromInt(50);
 constexpr Real6 kPriceWeight = FromInt(9);
 constexpr Real6 kAppealFloor = Real6::FromDecimal("0.3");
 constexpr Real6 kThree = FromInt(3);
+// Every draw is divided by 3: its reciprocal is worked out when the program is built.
+constexpr Real6Divisor kByThree(kThree);
 constexpr Real6 kOne = FromInt(1);
 constexpr Real6 kHalf = Real6::FromDecimal("0.5");
 constexpr Real6 kExpensive = FromInt(1000);
@@ -21,6 +23,8 @@ constexpr Real6 kCheapest = FromInt(5);
 constexpr Real6 kDampen = Real6::FromDecimal("0.8");
 constexpr Real6 kTen = FromInt(10);
 constexpr Real6 kEndShare = Real6::FromDecimal("0.05");
+// 2^40: whole numbers below it are exact, and so are their sums and products below it.
+constexpr Real6 kExact = Real6::FromParts(false, Real6::kBias + 40, 0);
 
 constexpr char kUp = 24;
 constexpr char kDown = 25;
@@ -34,6 +38,14 @@ TrendMarkText MarkFor(std::uint16_t trendClass) {
   if (trendClass <= 24) return {' ', kUp, kUp, ' ', ' '};
   if (trendClass <= 30) return {' ', kUp, kUp, kUp, ' '};
   return {' ', kUp, kUp, kUp, kUp};
+}
+
+// product / factor, where product is the Real6 product whole * factor and `whole` a whole
+// number. When the factor is a whole number too (the game's blocks are) and the product is
+// below 2^40, the product was exact and the quotient is `whole` itself: no division needed.
+Real6 WholeQuotient(Real6 product, Real6 whole, Real6 factor) {
+  if (Abs(product) < kExact && !factor.IsZero() && IntPart(factor) == factor) return whole;
+  return product / factor;
 }
 
 }  // namespace
@@ -53,7 +65,7 @@ void ClearRound(GameState& state, Random& random) {
     const Real6 r = NextRandom(random);
     state.Appeal[s] =
         (table.Popularity[s] * ((kPriceWeight / state.SharePrice[s]) + kAppealFloor)) *
-        ((r / kThree) + kOne);
+        (kByThree.Divide(r) + kOne);
     if (state.SharePrice[s] > kExpensive) {
       state.Appeal[s] = state.Appeal[s] * kHalf;
     }
@@ -61,12 +73,15 @@ void ClearRound(GameState& state, Random& random) {
   }
 
   state.DemandSum = kZero;
+  const Real6Divisor byAppealSum(state.AppealSum);
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const Real6 blocks =
-        ((state.Appeal[s] * state.RoundBudget) / state.AppealSum) / state.BlockPoints[s];
-    state.OthersPoints[s] = FromInt(RoundToInt(blocks)) * state.BlockPoints[s];
+        byAppealSum.Divide(state.Appeal[s] * state.RoundBudget) / state.BlockPoints[s];
+    const Real6 wholeBlocks = FromInt(RoundToInt(blocks));
+    state.OthersPoints[s] = wholeBlocks * state.BlockPoints[s];
     state.DemandShares[s] =
-        ((state.OthersPoints[s] / state.BlockPoints[s]) * state.BlockShares[s]) +
+        (WholeQuotient(state.OthersPoints[s], wholeBlocks, state.BlockPoints[s]) *
+         state.BlockShares[s]) +
         state.OrderShares[s];
     state.DemandSum = state.DemandShares[s] + state.DemandSum;
   }
@@ -93,10 +108,12 @@ void ClearRound(GameState& state, Random& random) {
     state.TotalSharesLeft = state.SharesLeft[s] + state.TotalSharesLeft;
   }
 
+  // Only the first round divides by DemandSum; a zero sum would throw there as it should.
+  const Real6Divisor byDemandSum(state.RoundNumber == 1 ? state.DemandSum : kOne);
   for (int s = 1; s <= EnterpriseCount; ++s) {
     // The first round's demand sets each enterprise's part of the market for the whole wave.
     if (state.RoundNumber == 1) {
-      state.DemandRatio[s] = state.DemandShares[s] / state.DemandSum;
+      state.DemandRatio[s] = byDemandSum.Divide(state.DemandShares[s]);
     }
     Real6 newPrice = ((((state.DemandRatio[s] * state.TotalSharesLeft) * state.BasePrice) /
                        state.SharesLeft[s]) *

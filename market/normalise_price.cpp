@@ -110,7 +110,7 @@ struct BestBlock {
   }
 }
 
-VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
+VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
   // Locals: the callers never pass the same value twice.
   const Real6 p = price;
   BestBlock best;
@@ -129,12 +129,17 @@ VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blo
   blockPoints = best.Points;
   blockShares = best.Shares;
   price = best.Found ? best.Price : blockPoints / blockShares;
+  return best.Found;
 }
 
 }  // namespace
 
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
   Normalise(price, blockShares, blockPoints);
+}
+
+bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints) {
+  return Normalise(price, blockShares, blockPoints);
 }
 
 }  // namespace veloran

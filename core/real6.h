@@ -42,7 +42,8 @@ class Real6 {
   // The nearest Real6 to a plain decimal literal such as "1.4" or "-0.05" (at most 19 digits).
   static constexpr Real6 FromDecimal(std::string_view text);
 
-  constexpr bool IsZero() const { return Exponent() == 0; }
+  // Zero is all bits clear, the only value with exponent byte 0.
+  constexpr bool IsZero() const { return bits_ == 0; }
   constexpr bool IsNegative() const { return (bits_ >> 47) & 1; }
   constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ >> 39); }
   constexpr std::uint64_t Fraction() const { return bits_ & ((1ULL << 39) - 1); }

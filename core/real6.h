@@ -91,6 +91,9 @@ constexpr std::int32_t TruncToInt(Real6 x);
 constexpr std::int32_t RoundToInt(Real6 x);
 // The whole part toward zero, kept a Real6.
 constexpr Real6 IntPart(Real6 x);
+// IntPart(x + 0.5), the sum rounded as operator+ rounds it: the nearest whole number to a
+// non-negative x, halves going up. Without a Real6 addition where x lies in [0, 2^30).
+constexpr Real6 IntPartPlusHalf(Real6 x);
 constexpr Real6 Abs(Real6 x);
 
 }  // namespace veloran

@@ -30,7 +30,7 @@ int CandidateCount(std::int32_t wholePrice) {
 
 // The whole shares that a block of t points buys at the price, the nearest count.
 [[gnu::always_inline]] inline Real6 ShareCount(const Real6Divisor& byPrice, Real6 t) {
-  return IntPart(byPrice.Divide(t) + kHalf);
+  return IntPartPlusHalf(byPrice.Divide(t));
 }
 
 // The best block so far: the first with the smallest error, if any comes within 100 points.

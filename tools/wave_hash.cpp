@@ -27,6 +27,8 @@ namespace {
 // No wave of the game comes near it; a wave that did would be a fault worth seeing.
 constexpr int kRoundLimit = 255;
 
+// The fields of each state are gathered into one buffer and hashed in one call: a call per
+// field would cost more than the wave.
 class StateHash {
  public:
   StateHash() : state_(XXH3_createState()) { XXH3_64bits_reset(state_); }
@@ -35,38 +37,37 @@ class StateHash {
   StateHash& operator=(const StateHash&) = delete;
 
   void Add(std::uint64_t v) { XXH3_64bits_update(state_, &v, sizeof v); }
-  void Add(Real6 x) { Add(x.Bits()); }
-  void Add(const PerEnterprise<Real6>& table) {
-    for (int s = 1; s <= EnterpriseCount; ++s) Add(table[s]);
-  }
 
   // Every field, one by one: the padding between them is no part of the state.
   void Add(const GameState& g, const Random& random) {
+    fields_.clear();
     for (const auto* table :
          {&g.SharesLeft, &g.SharePrice, &g.BlockPoints, &g.BlockShares, &g.LastSalePrice,
           &g.OthersPoints, &g.Appeal, &g.DemandShares, &g.SharesSold, &g.PointsPaid,
           &g.PlayerShares, &g.PlayerPointsPaid, &g.OrderShares, &g.OrderPoints, &g.DemandRatio}) {
-      Add(*table);
+      for (int s = 1; s <= EnterpriseCount; ++s) fields_.push_back((*table)[s].Bits());
     }
     for (int s = 1; s <= EnterpriseCount; ++s) {
-      for (const char c : g.TrendMark[s]) Add(static_cast<std::uint64_t>(c));
-      Add(static_cast<std::uint64_t>(g.Refused[s]));
+      for (const char c : g.TrendMark[s]) fields_.push_back(static_cast<std::uint64_t>(c));
+      fields_.push_back(static_cast<std::uint64_t>(g.Refused[s]));
     }
     for (const Real6 x :
          {g.ParticipantCount, g.TotalPoints, g.TotalShares, g.PointValue, g.BasePrice, g.PointsLeft,
           g.RemainingPoints, g.RoundBudget, g.AppealSum, g.DemandSum, g.TotalSharesLeft}) {
-      Add(x);
+      fields_.push_back(x.Bits());
     }
-    Add(std::uint64_t{g.RoundNumber});
-    Add(std::uint64_t{g.WaveEnd});
-    Add(std::uint64_t{g.EnteredPoints});
-    Add(std::uint64_t{random.RandomSeed});
+    fields_.push_back(g.RoundNumber);
+    fields_.push_back(g.WaveEnd);
+    fields_.push_back(g.EnteredPoints);
+    fields_.push_back(random.RandomSeed);
+    XXH3_64bits_update(state_, fields_.data(), fields_.size() * sizeof(std::uint64_t));
   }
 
   std::uint64_t Digest() const { return XXH3_64bits_digest(state_); }
 
  private:
   XXH3_state_t* state_;
+  std::vector<std::uint64_t> fields_;
 };
 
 struct WaveResult {

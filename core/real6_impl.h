@@ -385,7 +385,7 @@ constexpr Real6 IntPart(Real6 x) {
   return std::bit_cast<Real6>(real6_detail::RawBits(x) & mask);
 }
 
-constexpr Real6 IntPartPlusHalf(Real6 x) {
+[[gnu::always_inline]] constexpr Real6 IntPartPlusHalf(Real6 x) {
   constexpr Real6 kHalf = Real6::FromParts(false, Real6::kBias - 1, 0);
   const int exponent = x.Exponent();
   if (exponent < Real6::kBias - 1 && !x.IsNegative()) {

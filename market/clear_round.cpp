@@ -1,5 +1,7 @@
 #include "market/clear_round.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/enterprise_table.h"
@@ -29,7 +31,7 @@ constexpr Real6 kExact = Real6::FromParts(false, Real6::kBias + 40, 0);
 constexpr char kUp = 24;
 constexpr char kDown = 25;
 
-TrendMarkText MarkFor(std::uint16_t trendClass) {
+constexpr TrendMarkText MarkRule(std::uint16_t trendClass) {
   if (trendClass <= 2) return {' ', kDown, kDown, kDown, ' '};
   if (trendClass <= 5) return {' ', kDown, kDown, ' ', ' '};
   if (trendClass <= 8) return {' ', ' ', kDown, ' ', ' '};
@@ -38,6 +40,19 @@ TrendMarkText MarkFor(std::uint16_t trendClass) {
   if (trendClass <= 24) return {' ', kUp, kUp, ' ', ' '};
   if (trendClass <= 30) return {' ', kUp, kUp, kUp, ' '};
   return {' ', kUp, kUp, kUp, kUp};
+}
+
+// The rule as a table, looked up without the chain of branches that random prices would
+// mispredict; every class from 31 up has the mark of 31.
+constexpr std::uint16_t kHighestClass = 31;
+constexpr std::array<TrendMarkText, kHighestClass + 1> kMarks = [] {
+  std::array<TrendMarkText, kHighestClass + 1> marks{};
+  for (std::uint16_t c = 0; c <= kHighestClass; ++c) marks[c] = MarkRule(c);
+  return marks;
+}();
+
+TrendMarkText MarkFor(std::uint16_t trendClass) {
+  return kMarks[std::min(trendClass, kHighestClass)];
 }
 
 // product / factor, where product is the Real6 product whole * factor and `whole` a whole

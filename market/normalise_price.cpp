@@ -20,6 +20,19 @@ constexpr std::array<Real6, kMostCandidates + 1> kBlockPoints = [] {
   return points;
 }();
 
+// A block of up to ten hundreds over a small whole count of shares, the commonest quotients
+// of the search (a price of 100 to 1000 buys one to ten shares a block): worked out once by
+// the division itself, so a lookup gives what dividing would.
+constexpr int kMostTabledShares = 32;
+constexpr Real6 kMostTabledSharesAsReal = FromInt(kMostTabledShares);
+constexpr std::array<std::array<Real6, kMostTabledShares + 1>, 11> kSharePrices = [] {
+  std::array<std::array<Real6, kMostTabledShares + 1>, 11> prices{};
+  for (int i = 1; i <= 10; ++i) {
+    for (int c = 1; c <= kMostTabledShares; ++c) prices[i][c] = kBlockPoints[i] / FromInt(c);
+  }
+  return prices;
+}();
+
 int CandidateCount(std::int32_t wholePrice) {
   if (wholePrice >= 0 && wholePrice <= 300) return 3;
   if (wholePrice >= 301 && wholePrice <= 400) return 5;
@@ -55,14 +68,18 @@ struct BestBlock {
   }
 };
 
-// Each block in turn. With up to ten blocks nearly every count is new, and a plain division
-// is cheaper than a reciprocal.
+// Each block in turn. With up to ten blocks nearly every count is new: the quotient comes
+// from the table, or for a larger count from a plain division, cheaper than a reciprocal.
 [[gnu::always_inline]] inline void TryEveryBlock(Real6 p, const Real6Divisor& byPrice, int n,
                                                  BestBlock& best) {
   for (int i = 1; i <= n; ++i) {
     const Real6 t = kBlockPoints[i];
     const Real6 q = ShareCount(byPrice, t);
-    if (q > kZero) best.Offer(p, t, q, t / q);
+    if (q > kZero) {
+      // Compared before converting: a tiny price buys more shares than an int holds.
+      const bool tabled = i <= 10 && q <= kMostTabledSharesAsReal;
+      best.Offer(p, t, q, tabled ? kSharePrices[i][TruncToInt(q)] : t / q);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/enterprise_table.h"
+#include "core/real6_double.h"
 
 namespace veloran {
 
@@ -63,9 +64,8 @@ Real6 WholeQuotient(Real6 product, Real6 whole, Real6 factor) {
   return product / factor;
 }
 
-}  // namespace
-
-void ClearRound(GameState& state, Random& random) {
+// The round as Real6 computes it, operation by operation.
+void Clear(GameState& state, Random& random) {
   const EnterpriseTable& table = Enterprises();
 
   // The others spend most of the pool in the first two rounds and all of it afterwards.
@@ -152,6 +152,167 @@ void ClearRound(GameState& state, Random& random) {
   } else {
     state.WaveEnd = 0;
   }
+}
+
+// The round of Clear, every operation the same, carried out in double. Returns false,
+// with state and random untouched, when any operation leaves a doubt; the few rounds that do
+// are worked out again exactly. Every value loaded goes through Load, the constants lie in
+// [2^-60, 2^60), and no sum here has more than 100 terms (TotalSharesLeft, 32 of three).
+bool ClearInDouble(GameState& state, Random& random) {
+  static constexpr double kZeroD = 0.0;
+  static constexpr double kOneD = ToDouble(kOne);
+  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
+  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
+  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
+  static constexpr double kThreeD = ToDouble(kThree);
+  static constexpr double kHalfD = ToDouble(kHalf);
+  static constexpr double kExpensiveD = ToDouble(kExpensive);
+  static constexpr double kMarkUpD = ToDouble(kMarkUp);
+  static constexpr double kCheapestD = ToDouble(kCheapest);
+  static constexpr double kDampenD = ToDouble(kDampen);
+  static constexpr double kTenD = ToDouble(kTen);
+  static constexpr double kEndShareD = ToDouble(kEndShare);
+
+  const EnterpriseTable& table = Enterprises();
+  Real6InDouble d;
+  Random draws = random;
+  using Column = std::array<double, EnterpriseCount + 1>;
+
+  const double pointsLeftBefore = d.Load(state.PointsLeft);
+  const double roundBudget =
+      state.RoundNumber < 3
+          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
+                  kBudgetDivisorD)
+          : pointsLeftBefore;
+
+  Column price;
+  Column appeal;
+  double appealSum = kZeroD;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const double r = d.Load(NextRandom(draws));
+    price[s] = d.Load(state.SharePrice[s]);
+    appeal[s] = d.Mul(d.Mul(d.Load(table.Popularity[s]),
+                            d.Add(d.Div(kPriceWeightD, price[s]), kAppealFloorD)),
+                      d.Add(d.Div(r, kThreeD), kOneD));
+    if (price[s] > kExpensiveD) {
+      appeal[s] = d.Mul(appeal[s], kHalfD);
+    }
+    appealSum = d.Add(appeal[s], appealSum);
+  }
+
+  Column othersPoints;
+  Column demandShares;
+  double demandSum = kZeroD;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const double blockPoints = d.Load(state.BlockPoints[s]);
+    const double blocks = d.Div(d.Div(d.Mul(appeal[s], roundBudget), appealSum), blockPoints);
+    const double wholeBlocks = static_cast<double>(d.Round(blocks));
+    othersPoints[s] = d.Mul(wholeBlocks, blockPoints);
+    // WholeQuotient's shortcut gives what this division gives.
+    demandShares[s] = d.Add(d.Mul(d.Div(othersPoints[s], blockPoints), d.Load(state.BlockShares[s])),
+                            d.Load(state.OrderShares[s]));
+    demandSum = d.Add(demandShares[s], demandSum);
+  }
+
+  Column sharesSold;
+  Column pointsPaid;
+  Column sharesLeft;
+  Column playerShares;
+  Column playerPointsPaid;
+  PerEnterprise<bool> refused;
+  double pointsLeft = pointsLeftBefore;
+  double remainingPoints = d.Load(state.RemainingPoints);
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const double orderPoints = d.Load(state.OrderPoints[s]);
+    sharesSold[s] = d.Load(state.SharesSold[s]);
+    pointsPaid[s] = d.Load(state.PointsPaid[s]);
+    sharesLeft[s] = d.Load(state.SharesLeft[s]);
+    playerShares[s] = d.Load(state.PlayerShares[s]);
+    playerPointsPaid[s] = d.Load(state.PlayerPointsPaid[s]);
+    refused[s] = true;
+    if (demandShares[s] < sharesLeft[s]) {
+      sharesSold[s] = d.Add(sharesSold[s], demandShares[s]);
+      pointsPaid[s] = d.Add(d.Add(pointsPaid[s], othersPoints[s]), orderPoints);
+      sharesLeft[s] = d.Sub(sharesLeft[s], demandShares[s]);
+      pointsLeft = d.Sub(d.Sub(pointsLeft, othersPoints[s]), orderPoints);
+      playerShares[s] = d.Add(playerShares[s], d.Load(state.OrderShares[s]));
+      playerPointsPaid[s] = d.Add(playerPointsPaid[s], orderPoints);
+      refused[s] = false;
+    } else {
+      remainingPoints = d.Add(orderPoints, remainingPoints);
+    }
+  }
+
+  double totalSharesLeft = kZeroD;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    totalSharesLeft = d.Add(sharesLeft[s], totalSharesLeft);
+  }
+
+  const bool firstRound = state.RoundNumber == 1;
+  const double basePrice = d.Load(state.BasePrice);
+  Column demandRatio;
+  Column newPrice;
+  PerEnterprise<TrendMarkText> marks;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    demandRatio[s] = firstRound ? d.Div(demandShares[s], demandSum) : d.Load(state.DemandRatio[s]);
+    double revised =
+        d.Mul(d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]),
+              kMarkUpD);
+    if (revised < kCheapestD) {
+      revised = d.Mul(revised, kThreeD);
+    }
+    if (revised > kExpensiveD) {
+      revised = d.Mul(revised, kDampenD);
+    }
+    const auto trendClass =
+        static_cast<std::uint16_t>(d.Trunc(d.Mul(d.Div(revised, price[s]), kTenD)));
+    marks[s] = MarkFor(trendClass);
+    newPrice[s] = revised;
+  }
+
+  std::uint8_t waveEnd = 0;
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
+    waveEnd = 1;
+  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
+    waveEnd = 2;
+  }
+
+  if (d.Doubtful()) return false;
+
+  state.RoundBudget = FromDouble(roundBudget);
+  state.AppealSum = FromDouble(appealSum);
+  state.DemandSum = FromDouble(demandSum);
+  state.PointsLeft = FromDouble(pointsLeft);
+  state.RemainingPoints = FromDouble(remainingPoints);
+  state.TotalSharesLeft = FromDouble(totalSharesLeft);
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    state.Appeal[s] = FromDouble(appeal[s]);
+    state.OthersPoints[s] = FromDouble(othersPoints[s]);
+    state.DemandShares[s] = FromDouble(demandShares[s]);
+    state.SharesSold[s] = FromDouble(sharesSold[s]);
+    state.PointsPaid[s] = FromDouble(pointsPaid[s]);
+    state.SharesLeft[s] = FromDouble(sharesLeft[s]);
+    state.PlayerShares[s] = FromDouble(playerShares[s]);
+    state.PlayerPointsPaid[s] = FromDouble(playerPointsPaid[s]);
+    state.Refused[s] = refused[s];
+    if (!refused[s]) state.LastSalePrice[s] = state.SharePrice[s];
+    state.DemandRatio[s] = FromDouble(demandRatio[s]);
+    state.TrendMark[s] = marks[s];
+    state.SharePrice[s] = FromDouble(newPrice[s]);
+  }
+  state.WaveEnd = waveEnd;
+  random = draws;
+  return true;
+}
+
+}  // namespace
+
+void ClearRound(GameState& state, Random& random) {
+  if (!ClearInDouble(state, random)) Clear(state, random);
+}
+
+void ClearRoundExactly(GameState& state, Random& random) {
+  Clear(state, random);
 }
 
 }  // namespace veloran

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/real6.h"
+#include "core/real6_double.h"
 #include "tests/model/real6_oracle.h"
 
 namespace veloran {
@@ -55,34 +58,63 @@ void CheckPairs(const char* name, const Op& op, const ExactOp& exact,
   }
 }
 
+using Pairs = std::function<std::pair<Real6, Real6>()>;
+using Family = std::function<std::pair<Real6, Real6>(Operands&)>;
+
 // Four families: whole range, close exponents, exponents 38..42 apart (the operand's bits
-// straddle the rounding point) and results built on a halfway point.
-void CheckOperation(const char* name, const Op& op, const ExactOp& exact,
-                    const std::function<std::pair<Real6, Real6>(Operands&)>& halfway) {
+// straddle the rounding point) and results built on a halfway point; check(pairs, count) is
+// called for each.
+void ForEachFamily(const char* name, const Family& halfway,
+                   const std::function<void(const Pairs&, int)>& check) {
   Operands r(std::hash<std::string>{}(name));
-  CheckPairs(
-      name, op, exact,
-      [&] {
-        return std::pair{r.Any(), r.Any()};
-      },
-      kPairs);
-  CheckPairs(
-      name, op, exact,
+  check([&] { return std::pair{r.Any(), r.Any()}; }, kPairs);
+  check(
       [&] {
         const Real6 a = r.Make(r.Between(60, 200));
         return std::pair{a, r.Near(a, 3)};
       },
       kPairs);
-  CheckPairs(
-      name, op, exact,
+  check(
       [&] {
         const Real6 a = r.Make(r.Between(50, 250));
         const int gap = r.Between(38, 42) * (r.Coin() ? 1 : -1);
         return std::pair{a, r.Make(std::clamp(a.Exponent() + gap, 1, 255))};
       },
       kPairs / 2);
-  CheckPairs(
-      name, op, exact, [&] { return halfway(r); }, kPairs);
+  check([&] { return halfway(r); }, kPairs);
+}
+
+void CheckOperation(const char* name, const Op& op, const ExactOp& exact, const Family& halfway) {
+  ForEachFamily(name, halfway,
+                [&](const Pairs& next, int count) { CheckPairs(name, op, exact, next, count); });
+}
+
+// The same operation carried out in double (core/real6_double.h), judged the same way. A
+// result in doubt is no result and is not judged; most operands here lie inside the checked
+// range, so the count of judged results must show that most were.
+using DoubleOp = std::function<double(Real6InDouble&, double, double)>;
+
+void CheckInDouble(const char* name, const DoubleOp& op, const ExactOp& exact,
+                   const Family& halfway) {
+  int failures = 0;
+  int judged = 0;
+  int all = 0;
+  ForEachFamily(name, halfway, [&](const Pairs& next, int count) {
+    for (int i = 0; i < count && failures < 5; ++i, ++all) {
+      const auto [a, b] = next();
+      Real6InDouble d;
+      const double x = op(d, d.Load(a), d.Load(b));
+      if (d.Doubtful()) continue;
+      ++judged;
+      const std::string verdict = oracle::Judge(exact(a, b), FromDouble(x));
+      if (!verdict.empty()) {
+        ++failures;
+        ADD_FAILURE() << name << " in double " << Show(a) << " , " << Show(b) << " -> "
+                      << Show(FromDouble(x)) << ": " << verdict;
+      }
+    }
+  });
+  EXPECT_GT(judged, all / 3) << name;
 }
 
 // b is half a step of a (or that plus or minus a little), so a + b or a - b sits on or next to
@@ -174,6 +206,54 @@ TEST(Real6Exact, Division) {
   // A zero divisor is an error, which the oracle does not judge: keep divisors non-zero.
   CheckOperation(
       "div", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient, NearHalfwayQuotient);
+}
+
+TEST(Real6Exact, InDouble) {
+  CheckInDouble(
+      "add", [](Real6InDouble& d, double a, double b) { return d.Add(a, b); }, oracle::ExactSum,
+      HalfStepPair);
+  CheckInDouble(
+      "sub", [](Real6InDouble& d, double a, double b) { return d.Sub(a, b); },
+      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, HalfStepPair);
+  CheckInDouble(
+      "mul", [](Real6InDouble& d, double a, double b) { return d.Mul(a, b); },
+      oracle::ExactProduct, HalfwayProduct);
+  CheckInDouble(
+      "div", [](Real6InDouble& d, double a, double b) { return d.Div(a, b); },
+      oracle::ExactQuotient, NearHalfwayQuotient);
+}
+
+// Whole numbers out of double agree with TruncToInt and RoundToInt, halves and signs
+// included; past what an int holds they are in doubt where Real6 fails.
+TEST(Real6Exact, WholeNumbersInDouble) {
+  std::vector<Real6> values;
+  for (const char* text : {"0", "0.5", "-0.5", "1.5", "-1.5", "2.5", "-2.5", "0.49999999",
+                           "-0.49999999", "7.75", "-7.25", "1000000.5", "2147483646",
+                           "-2147483646", "2147483646.5", "2147483647", "-2147483648",
+                           "2147483648"}) {
+    values.push_back(Real6::FromDecimal(text));
+  }
+  Operands r(31);
+  for (int i = 0; i < 20000; ++i) values.push_back(r.Make(r.Between(100, 170)));
+  for (const Real6 x : values) {
+    for (const bool rounding : {false, true}) {
+      std::optional<std::int32_t> want;
+      try {
+        want = rounding ? RoundToInt(x) : TruncToInt(x);
+      } catch (const NumericError&) {
+      }
+      Real6InDouble d;
+      const double v = d.Load(x);
+      const std::int32_t got = rounding ? d.Round(v) : d.Trunc(v);
+      if (d.Doubtful()) {
+        // Only at the edge of what an int holds, where Real6 may still succeed.
+        EXPECT_GE(std::abs(v), 2147483645.0) << Show(x);
+      } else {
+        ASSERT_TRUE(want.has_value()) << Show(x);
+        EXPECT_EQ(got, *want) << Show(x) << (rounding ? " rounded" : " cut");
+      }
+    }
+  }
 }
 
 TEST(Real6Exact, FromRatioAndFromInt) {

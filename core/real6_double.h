@@ -1,0 +1,159 @@
+// Real6 arithmetic carried out in double, for loops that do many operations in a row.
+//
+// Every Real6 value is exactly a double (40 significant bits, a far wider exponent range). A
+// double operation rounds the exact result once, to 53 bits; rounding that to 40 bits again,
+// halves away from zero, gives the Real6 result unless the 13 bits dropped are exactly one
+// half: below a half (above it) the exact result was below (above) the Real6 halfway point
+// too, since the first rounding moved it by at most 2^-14 of a Real6 unit. On a half the
+// operation works out exactly what the first rounding took off and rounds by its sign.
+//
+// What double cannot follow is the ends of the Real6 range, where results become zero or
+// overflow. Values loaded from Real6 and the results of products and quotients are checked:
+// each is zero or has a magnitude in [2^-60, 2^60), or the work is in doubt. Sums are not
+// checked, and need not be as long as no value is a sum of more than 2^7 checked ones: such a
+// sum stays below 2^67, and as every checked value is a whole multiple of 2^-99 so is the
+// sum, which is zero or at least 2^-99. Either way it is far inside the Real6 range. A
+// caller that finds no doubt at the end has the Real6 results; one that finds any works the
+// step out again with Real6.
+//
+// Each operation rounds its result through its bits, so the compiler can never fuse two of
+// them into one (a multiply-add would round once where Real6 rounds twice).
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "core/real6.h"
+
+namespace veloran {
+
+namespace real6_double_detail {
+
+inline constexpr std::uint64_t kDoubleSign = 1ULL << 63;
+inline constexpr std::uint64_t kReal6Sign = 1ULL << 47;
+// A Real6 exponent byte E is the double exponent E + kRebias (biases 129 and 1023).
+inline constexpr std::uint64_t kRebias = 1023 - Real6::kBias;
+// The 13 fraction bits of a double below the 39 of a Real6, and their half.
+inline constexpr int kDroppedBits = 52 - Real6::kFractionBits;
+inline constexpr std::uint64_t kDropped = (1ULL << kDroppedBits) - 1;
+inline constexpr std::uint64_t kHalf = 1ULL << (kDroppedBits - 1);
+// The magnitudes a checked value may have besides zero: [2^-60, 2^60).
+inline constexpr std::uint64_t kLowest = static_cast<std::uint64_t>(1023 - 60) << 52;
+inline constexpr std::uint64_t kBeyond = static_cast<std::uint64_t>(1023 + 60) << 52;
+
+}  // namespace real6_double_detail
+
+// The double that is x.
+[[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
+  using namespace real6_double_detail;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t magnitude = bits & ~kReal6Sign;
+  const std::uint64_t value = magnitude == 0 ? 0 : (magnitude << kDroppedBits) + (kRebias << 52);
+  return std::bit_cast<double>(value | ((bits & kReal6Sign) << 16));
+}
+
+// The Real6 that is d, a result of Real6InDouble (or a Real6 made double) without a doubt.
+[[gnu::always_inline]] constexpr Real6 FromDouble(double d) {
+  using namespace real6_double_detail;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const std::uint64_t magnitude = bits & ~kDoubleSign;
+  if (magnitude == 0) return Real6{};  // zero has no sign
+  return std::bit_cast<Real6>(((magnitude - (kRebias << 52)) >> kDroppedBits) |
+                              ((bits & kDoubleSign) >> 16));
+}
+
+// The operations of Real6 on doubles that hold Real6 values, keeping note of any doubt.
+class Real6InDouble {
+ public:
+  // A value of the state, checked.
+  [[gnu::always_inline]] double Load(Real6 x) {
+    const double value = ToDouble(x);
+    Check(std::bit_cast<std::uint64_t>(value));
+    return value;
+  }
+
+  // Each operation says, when asked, what the double rounding took off: the exact result
+  // less the double one, exactly, or at least with its sign. Asked only when the bits dropped
+  // are a half, which happens often for exact results (a sum of terms one exponent apart, a
+  // product by a small whole number) and about once in 2^13 operations otherwise.
+  [[gnu::always_inline]] double Add(double a, double b) {
+    const double sum = a + b;
+    return Rounded(sum, [a, b, sum] {
+      const double bPart = sum - a;
+      return (a - (sum - bPart)) + (b - bPart);
+    });
+  }
+  [[gnu::always_inline]] double Sub(double a, double b) { return Add(a, -b); }
+  [[gnu::always_inline]] double Mul(double a, double b) {
+    const double product = a * b;
+    return Checked(Rounded(product, [a, b, product] { return std::fma(a, b, -product); }));
+  }
+  // A zero divisor gives an infinity or a NaN, which lie outside the range like any other.
+  [[gnu::always_inline]] double Div(double a, double b) {
+    const double quotient = a / b;
+    return Checked(Rounded(quotient, [a, b, quotient] {
+      const double remainder = std::fma(-quotient, b, a);  // exact
+      return b > 0 ? remainder : -remainder;
+    }));
+  }
+
+  // TruncToInt and RoundToInt; a magnitude near 2^31 or above is a doubt (the result is then
+  // not to be used).
+  [[gnu::always_inline]] std::int32_t Trunc(double x) {
+    const bool fits = x > -kIntLimit && x < kIntLimit;  // false for a NaN too
+    doubt_ |= !fits;
+    return fits ? static_cast<std::int32_t>(x) : 0;
+  }
+  [[gnu::always_inline]] std::int32_t Round(double x) {
+    const std::int32_t whole = Trunc(x);
+    // The part below the units is exact in double.
+    const double rest = x - static_cast<double>(whole);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+  }
+
+  bool Doubtful() const {
+    using namespace real6_double_detail;
+    return doubt_ || smallest_ < kLowest - 1 || largest_ >= kBeyond;
+  }
+
+ private:
+  // Below 2^31 by more than the one that rounding may add.
+  static constexpr double kIntLimit = 2147483647.0 - 1.0;
+
+  // The smallest magnitude less one (so that zero, wrapping round, counts as none) and the
+  // largest seen; compared with the range once, at the end.
+  [[gnu::always_inline]] void Check(std::uint64_t bits) {
+    const std::uint64_t magnitude = bits & ~real6_double_detail::kDoubleSign;
+    smallest_ = std::min(smallest_, magnitude - 1);
+    largest_ = std::max(largest_, magnitude);
+  }
+  [[gnu::always_inline]] double Checked(double x) {
+    Check(std::bit_cast<std::uint64_t>(x));
+    return x;
+  }
+
+  // x, the double result of an operation, rounded to a Real6 value; error() is what the
+  // double rounding took off, asked only when the bits dropped are a half.
+  template <typename Error>
+  [[gnu::always_inline]] static double Rounded(double x, Error error) {
+    using namespace real6_double_detail;
+    // Adding the half carries into the kept bits when the dropped ones are above it, and
+    // into the exponent when the kept ones are all ones: halves away from zero.
+    const std::uint64_t up = std::bit_cast<std::uint64_t>(x) + kHalf;
+    if ((up & kDropped) == 0) [[unlikely]] {
+      // Exactly a half, or a rounding up onto one, goes away from zero like a half; only a
+      // rounding down onto a half (an error of the other sign than x) goes toward zero.
+      const double e = error();
+      if (e != 0 && (e < 0) != (x < 0)) return std::bit_cast<double>(up - (kHalf << 1));
+    }
+    return std::bit_cast<double>(up & ~kDropped);
+  }
+
+  bool doubt_ = false;
+  std::uint64_t smallest_ = ~std::uint64_t{0};
+  std::uint64_t largest_ = 0;
+};
+
+}  // namespace veloran

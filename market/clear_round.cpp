@@ -191,9 +191,9 @@ bool ClearInDouble(GameState& state, Random& random) {
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const double r = d.Load(NextRandom(draws));
     price[s] = d.Load(state.SharePrice[s]);
-    appeal[s] = d.Mul(d.Mul(d.Load(table.Popularity[s]),
-                            d.Add(d.Div(kPriceWeightD, price[s]), kAppealFloorD)),
-                      d.Add(d.Div(r, kThreeD), kOneD));
+    appeal[s] = d.Mul(
+        d.Mul(d.Load(table.Popularity[s]), d.Add(d.Div(kPriceWeightD, price[s]), kAppealFloorD)),
+        d.Add(d.Div(r, kThreeD), kOneD));
     if (price[s] > kExpensiveD) {
       appeal[s] = d.Mul(appeal[s], kHalfD);
     }
@@ -209,8 +209,9 @@ bool ClearInDouble(GameState& state, Random& random) {
     const double wholeBlocks = static_cast<double>(d.Round(blocks));
     othersPoints[s] = d.Mul(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
-    demandShares[s] = d.Add(d.Mul(d.Div(othersPoints[s], blockPoints), d.Load(state.BlockShares[s])),
-                            d.Load(state.OrderShares[s]));
+    demandShares[s] =
+        d.Add(d.Mul(d.Div(othersPoints[s], blockPoints), d.Load(state.BlockShares[s])),
+              d.Load(state.OrderShares[s]));
     demandSum = d.Add(demandShares[s], demandSum);
   }
 
@@ -255,9 +256,8 @@ bool ClearInDouble(GameState& state, Random& random) {
   PerEnterprise<TrendMarkText> marks;
   for (int s = 1; s <= EnterpriseCount; ++s) {
     demandRatio[s] = firstRound ? d.Div(demandShares[s], demandSum) : d.Load(state.DemandRatio[s]);
-    double revised =
-        d.Mul(d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]),
-              kMarkUpD);
+    double revised = d.Mul(
+        d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
     if (revised < kCheapestD) {
       revised = d.Mul(revised, kThreeD);
     }

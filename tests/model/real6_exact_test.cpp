@@ -216,8 +216,8 @@ TEST(Real6Exact, InDouble) {
       "sub", [](Real6InDouble& d, double a, double b) { return d.Sub(a, b); },
       [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, HalfStepPair);
   CheckInDouble(
-      "mul", [](Real6InDouble& d, double a, double b) { return d.Mul(a, b); },
-      oracle::ExactProduct, HalfwayProduct);
+      "mul", [](Real6InDouble& d, double a, double b) { return d.Mul(a, b); }, oracle::ExactProduct,
+      HalfwayProduct);
   CheckInDouble(
       "div", [](Real6InDouble& d, double a, double b) { return d.Div(a, b); },
       oracle::ExactQuotient, NearHalfwayQuotient);
@@ -228,9 +228,8 @@ TEST(Real6Exact, InDouble) {
 TEST(Real6Exact, WholeNumbersInDouble) {
   std::vector<Real6> values;
   for (const char* text : {"0", "0.5", "-0.5", "1.5", "-1.5", "2.5", "-2.5", "0.49999999",
-                           "-0.49999999", "7.75", "-7.25", "1000000.5", "2147483646",
-                           "-2147483646", "2147483646.5", "2147483647", "-2147483648",
-                           "2147483648"}) {
+                           "-0.49999999", "7.75", "-7.25", "1000000.5", "2147483646", "-2147483646",
+                           "2147483646.5", "2147483647", "-2147483648", "2147483648"}) {
     values.push_back(Real6::FromDecimal(text));
   }
   Operands r(31);

@@ -8,19 +8,17 @@
 // operation works out exactly what the first rounding took off and rounds by its sign.
 //
 // What double cannot follow is the ends of the Real6 range, where results become zero or
-// overflow. Values loaded from Real6 and the results of products and quotients are checked:
-// each is zero or has a magnitude in [2^-60, 2^60), or the work is in doubt. Sums are not
-// checked, and need not be as long as no value is a sum of more than 2^7 checked ones: such a
-// sum stays below 2^67, and as every checked value is a whole multiple of 2^-99 so is the
-// sum, which is zero or at least 2^-99. Either way it is far inside the Real6 range. A
-// caller that finds no doubt at the end has the Real6 results; one that finds any works the
-// step out again with Real6.
+// overflow: every result is checked to be zero or of a magnitude in [2^-120, 2^120), and any
+// other is a doubt. The check can go by the exponent alone: the first result to fall outside
+// comes from values inside the range (or Real6 values), and so is zero only when it is
+// exactly zero, never a denormal. A caller that finds no doubt at the end has the Real6
+// results; one that finds any works the step out again with Real6.
 //
 // Each operation rounds its result through its bits, so the compiler can never fuse two of
 // them into one (a multiply-add would round once where Real6 rounds twice).
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,9 +37,16 @@ inline constexpr std::uint64_t kRebias = 1023 - Real6::kBias;
 inline constexpr int kDroppedBits = 52 - Real6::kFractionBits;
 inline constexpr std::uint64_t kDropped = (1ULL << kDroppedBits) - 1;
 inline constexpr std::uint64_t kHalf = 1ULL << (kDroppedBits - 1);
-// The magnitudes a checked value may have besides zero: [2^-60, 2^60).
-inline constexpr std::uint64_t kLowest = static_cast<std::uint64_t>(1023 - 60) << 52;
-inline constexpr std::uint64_t kBeyond = static_cast<std::uint64_t>(1023 + 60) << 52;
+// By the top 12 bits of a double (sign and exponent): 1 where a result is in doubt, an
+// exponent that is neither zero nor of a magnitude in [2^-120, 2^120).
+inline constexpr std::array<std::uint8_t, 4096> kOutside = [] {
+  std::array<std::uint8_t, 4096> outside{};
+  for (int top = 0; top < 4096; ++top) {
+    const int exponent = top & 0x7FF;
+    outside[top] = exponent != 0 && (exponent < 1023 - 120 || exponent >= 1023 + 120);
+  }
+  return outside;
+}();
 
 }  // namespace real6_double_detail
 
@@ -67,12 +72,8 @@ inline constexpr std::uint64_t kBeyond = static_cast<std::uint64_t>(1023 + 60) <
 // The operations of Real6 on doubles that hold Real6 values, keeping note of any doubt.
 class Real6InDouble {
  public:
-  // A value of the state, checked.
-  [[gnu::always_inline]] double Load(Real6 x) {
-    const double value = ToDouble(x);
-    Check(std::bit_cast<std::uint64_t>(value));
-    return value;
-  }
+  // A value of the state: a Real6 value needs no check.
+  [[gnu::always_inline]] static double Load(Real6 x) { return ToDouble(x); }
 
   // Each operation says, when asked, what the double rounding took off: the exact result
   // less the double one, exactly, or at least with its sign. Asked only when the bits dropped
@@ -80,10 +81,10 @@ class Real6InDouble {
   // product by a small whole number) and about once in 2^13 operations otherwise.
   [[gnu::always_inline]] double Add(double a, double b) {
     const double sum = a + b;
-    return Rounded(sum, [a, b, sum] {
+    return Checked(Rounded(sum, [a, b, sum] {
       const double bPart = sum - a;
       return (a - (sum - bPart)) + (b - bPart);
-    });
+    }));
   }
   [[gnu::always_inline]] double Sub(double a, double b) { return Add(a, -b); }
   [[gnu::always_inline]] double Mul(double a, double b) {
@@ -103,7 +104,7 @@ class Real6InDouble {
   // not to be used).
   [[gnu::always_inline]] std::int32_t Trunc(double x) {
     const bool fits = x > -kIntLimit && x < kIntLimit;  // false for a NaN too
-    doubt_ |= !fits;
+    doubt_ |= static_cast<std::uint8_t>(!fits);
     return fits ? static_cast<std::int32_t>(x) : 0;
   }
   [[gnu::always_inline]] std::int32_t Round(double x) {
@@ -113,24 +114,14 @@ class Real6InDouble {
     return whole + (rest >= 0.5) - (rest <= -0.5);
   }
 
-  bool Doubtful() const {
-    using namespace real6_double_detail;
-    return doubt_ || smallest_ < kLowest - 1 || largest_ >= kBeyond;
-  }
+  bool Doubtful() const { return doubt_ != 0; }
 
  private:
   // Below 2^31 by more than the one that rounding may add.
   static constexpr double kIntLimit = 2147483647.0 - 1.0;
 
-  // The smallest magnitude less one (so that zero, wrapping round, counts as none) and the
-  // largest seen; compared with the range once, at the end.
-  [[gnu::always_inline]] void Check(std::uint64_t bits) {
-    const std::uint64_t magnitude = bits & ~real6_double_detail::kDoubleSign;
-    smallest_ = std::min(smallest_, magnitude - 1);
-    largest_ = std::max(largest_, magnitude);
-  }
   [[gnu::always_inline]] double Checked(double x) {
-    Check(std::bit_cast<std::uint64_t>(x));
+    doubt_ |= real6_double_detail::kOutside[std::bit_cast<std::uint64_t>(x) >> 52];
     return x;
   }
 
@@ -151,9 +142,7 @@ class Real6InDouble {
     return std::bit_cast<double>(up & ~kDropped);
   }
 
-  bool doubt_ = false;
-  std::uint64_t smallest_ = ~std::uint64_t{0};
-  std::uint64_t largest_ = 0;
+  std::uint8_t doubt_ = 0;
 };
 
 }  // namespace veloran

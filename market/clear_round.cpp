@@ -156,8 +156,7 @@ void Clear(GameState& state, Random& random) {
 
 // The round of Clear, every operation the same, carried out in double. Returns false,
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
-// are worked out again exactly. Every value loaded goes through Load, the constants lie in
-// [2^-60, 2^60), and no sum here has more than 100 terms (TotalSharesLeft, 32 of three).
+// are worked out again exactly.
 bool ClearInDouble(GameState& state, Random& random) {
   static constexpr double kZeroD = 0.0;
   static constexpr double kOneD = ToDouble(kOne);

@@ -1,7 +1,10 @@
 #include "market/normalise_price.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+
+#include "core/real6_double.h"
 
 namespace veloran {
 
@@ -18,19 +21,6 @@ constexpr std::array<Real6, kMostCandidates + 1> kBlockPoints = [] {
   std::array<Real6, kMostCandidates + 1> points{};
   for (int i = 1; i <= kMostCandidates; ++i) points[i] = FromInt(100 * i);
   return points;
-}();
-
-// A block of up to ten hundreds over a small whole count of shares, the commonest quotients
-// of the search (a price of 100 to 1000 buys one to ten shares a block): worked out once by
-// the division itself, so a lookup gives what dividing would.
-constexpr int kMostTabledShares = 32;
-constexpr Real6 kMostTabledSharesAsReal = FromInt(kMostTabledShares);
-constexpr std::array<std::array<Real6, kMostTabledShares + 1>, 11> kSharePrices = [] {
-  std::array<std::array<Real6, kMostTabledShares + 1>, 11> prices{};
-  for (int i = 1; i <= 10; ++i) {
-    for (int c = 1; c <= kMostTabledShares; ++c) prices[i][c] = kBlockPoints[i] / FromInt(c);
-  }
-  return prices;
 }();
 
 int CandidateCount(std::int32_t wholePrice) {
@@ -68,19 +58,51 @@ struct BestBlock {
   }
 };
 
-// Each block in turn. With up to ten blocks nearly every count is new: the quotient comes
-// from the table, or for a larger count from a plain division, cheaper than a reciprocal.
+// Each block in turn. With up to ten blocks nearly every count is new, and a plain division
+// is cheaper than a reciprocal.
 [[gnu::always_inline]] inline void TryEveryBlock(Real6 p, const Real6Divisor& byPrice, int n,
                                                  BestBlock& best) {
   for (int i = 1; i <= n; ++i) {
     const Real6 t = kBlockPoints[i];
     const Real6 q = ShareCount(byPrice, t);
-    if (q > kZero) {
-      // Compared before converting: a tiny price buys more shares than an int holds.
-      const bool tabled = i <= 10 && q <= kMostTabledSharesAsReal;
-      best.Offer(p, t, q, tabled ? kSharePrices[i][TruncToInt(q)] : t / q);
+    if (q > kZero) best.Offer(p, t, q, t / q);
+  }
+}
+
+// TryEveryBlock, every operation the same, carried out in double (core/real6_double.h).
+// Returns false, with best untouched, when any operation leaves a doubt.
+[[gnu::always_inline]] inline bool TryEveryBlockInDouble(Real6 price, int n, BestBlock& best) {
+  static constexpr double kHalfD = ToDouble(kHalf);
+  Real6InDouble d;
+  const double p = d.Load(price);
+  double bestError = ToDouble(best.Error);
+  double bestPrice = 0;
+  int bestBlock = 0;
+  std::int32_t bestCount = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double t = ToDouble(kBlockPoints[i]);
+    // ShareCount: the whole part of the rounded sum.
+    const std::int32_t count = d.Trunc(d.Add(d.Div(t, p), kHalfD));
+    if (count > 0) {
+      const double quotient = d.Div(t, static_cast<double>(count));
+      const double error = std::fabs(d.Sub(quotient, p));
+      // As in Offer: a strictly smaller error wins, chosen without a branch.
+      const bool better = error < bestError;
+      bestError = better ? error : bestError;
+      bestPrice = better ? quotient : bestPrice;
+      bestBlock = better ? i : bestBlock;
+      bestCount = better ? count : bestCount;
     }
   }
+  if (d.Doubtful()) return false;
+  if (bestBlock > 0) {
+    best.Error = FromDouble(bestError);
+    best.Points = kBlockPoints[bestBlock];
+    best.Shares = FromInt(bestCount);
+    best.Price = FromDouble(bestPrice);
+    best.Found = true;
+  }
+  return true;
 }
 
 // Ninety blocks, for a price above 1000 (so at most 9 shares a block, and the count stays
@@ -135,13 +157,13 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   best.Shares = blockShares;
   const std::int32_t wholePrice = TruncToInt(p);
   const int n = CandidateCount(wholePrice);
-  // Every candidate divides by the price: its reciprocal is worked out once.
-  const Real6Divisor byPrice(p);
+  // Every candidate of the exact searches divides by the price: its reciprocal is worked out
+  // once, when one of them is needed.
   if (wholePrice > 1000) {
-    TryManyBlocks(p, byPrice, wholePrice, best);
-  } else {
+    TryManyBlocks(p, Real6Divisor(p), wholePrice, best);
+  } else if (!TryEveryBlockInDouble(p, n, best)) {
     // At most ten blocks; ninety only for a negative price, never one of the game's.
-    TryEveryBlock(p, byPrice, n, best);
+    TryEveryBlock(p, Real6Divisor(p), n, best);
   }
   blockPoints = best.Points;
   blockShares = best.Shares;

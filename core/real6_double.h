@@ -31,8 +31,10 @@ namespace real6_double_detail {
 
 inline constexpr std::uint64_t kDoubleSign = 1ULL << 63;
 inline constexpr std::uint64_t kReal6Sign = 1ULL << 47;
-// A Real6 exponent byte E is the double exponent E + kRebias (biases 129 and 1023).
+// A Real6 exponent byte E is the double exponent E + kRebias (biases 129 and 1023), which is
+// 894.
 inline constexpr std::uint64_t kRebias = 1023 - Real6::kBias;
+static_assert(kRebias == 894);
 // The 13 fraction bits of a double below the 39 of a Real6, and their half.
 inline constexpr int kDroppedBits = 52 - Real6::kFractionBits;
 inline constexpr std::uint64_t kDropped = (1ULL << kDroppedBits) - 1;
@@ -50,13 +52,14 @@ inline constexpr std::array<std::uint8_t, 4096> kOutside = [] {
 
 }  // namespace real6_double_detail
 
-// The double that is x.
+// The double that is x. Its bits, moved to the places of a double's, are the double 2^894
+// times smaller (a normal one, as Real6 exponents start at 1; zero stays zero), and scaling
+// by a power of two is exact.
 [[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
   using namespace real6_double_detail;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const std::uint64_t magnitude = bits & ~kReal6Sign;
-  const std::uint64_t value = magnitude == 0 ? 0 : (magnitude << kDroppedBits) + (kRebias << 52);
-  return std::bit_cast<double>(value | ((bits & kReal6Sign) << 16));
+  const std::uint64_t moved = ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
+  return std::bit_cast<double>(moved) * 0x1p894;
 }
 
 // The Real6 that is d, a result of Real6InDouble (or a Real6 made double) without a doubt.

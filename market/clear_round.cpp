@@ -188,7 +188,8 @@ bool ClearInDouble(GameState& state, Random& random) {
   Column appeal;
   double appealSum = kZeroD;
   for (int s = 1; s <= EnterpriseCount; ++s) {
-    const double r = d.Load(NextRandom(draws));
+    // NextRandom's draw, which is exact in double too.
+    const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
     price[s] = d.Load(state.SharePrice[s]);
     appeal[s] = d.Mul(
         d.Mul(d.Load(table.Popularity[s]), d.Add(d.Div(kPriceWeightD, price[s]), kAppealFloorD)),
@@ -222,21 +223,18 @@ bool ClearInDouble(GameState& state, Random& random) {
   PerEnterprise<bool> refused;
   double pointsLeft = pointsLeftBefore;
   double remainingPoints = d.Load(state.RemainingPoints);
+  // A refused enterprise keeps its figures, so only the others' are loaded and stored.
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const double orderPoints = d.Load(state.OrderPoints[s]);
-    sharesSold[s] = d.Load(state.SharesSold[s]);
-    pointsPaid[s] = d.Load(state.PointsPaid[s]);
     sharesLeft[s] = d.Load(state.SharesLeft[s]);
-    playerShares[s] = d.Load(state.PlayerShares[s]);
-    playerPointsPaid[s] = d.Load(state.PlayerPointsPaid[s]);
     refused[s] = true;
     if (demandShares[s] < sharesLeft[s]) {
-      sharesSold[s] = d.Add(sharesSold[s], demandShares[s]);
-      pointsPaid[s] = d.Add(d.Add(pointsPaid[s], othersPoints[s]), orderPoints);
+      sharesSold[s] = d.Add(d.Load(state.SharesSold[s]), demandShares[s]);
+      pointsPaid[s] = d.Add(d.Add(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
       sharesLeft[s] = d.Sub(sharesLeft[s], demandShares[s]);
       pointsLeft = d.Sub(d.Sub(pointsLeft, othersPoints[s]), orderPoints);
-      playerShares[s] = d.Add(playerShares[s], d.Load(state.OrderShares[s]));
-      playerPointsPaid[s] = d.Add(playerPointsPaid[s], orderPoints);
+      playerShares[s] = d.Add(d.Load(state.PlayerShares[s]), d.Load(state.OrderShares[s]));
+      playerPointsPaid[s] = d.Add(d.Load(state.PlayerPointsPaid[s]), orderPoints);
       refused[s] = false;
     } else {
       remainingPoints = d.Add(orderPoints, remainingPoints);
@@ -288,14 +286,16 @@ bool ClearInDouble(GameState& state, Random& random) {
     state.Appeal[s] = FromDouble(appeal[s]);
     state.OthersPoints[s] = FromDouble(othersPoints[s]);
     state.DemandShares[s] = FromDouble(demandShares[s]);
-    state.SharesSold[s] = FromDouble(sharesSold[s]);
-    state.PointsPaid[s] = FromDouble(pointsPaid[s]);
-    state.SharesLeft[s] = FromDouble(sharesLeft[s]);
-    state.PlayerShares[s] = FromDouble(playerShares[s]);
-    state.PlayerPointsPaid[s] = FromDouble(playerPointsPaid[s]);
     state.Refused[s] = refused[s];
-    if (!refused[s]) state.LastSalePrice[s] = state.SharePrice[s];
-    state.DemandRatio[s] = FromDouble(demandRatio[s]);
+    if (!refused[s]) {
+      state.SharesSold[s] = FromDouble(sharesSold[s]);
+      state.PointsPaid[s] = FromDouble(pointsPaid[s]);
+      state.SharesLeft[s] = FromDouble(sharesLeft[s]);
+      state.PlayerShares[s] = FromDouble(playerShares[s]);
+      state.PlayerPointsPaid[s] = FromDouble(playerPointsPaid[s]);
+      state.LastSalePrice[s] = state.SharePrice[s];
+    }
+    if (firstRound) state.DemandRatio[s] = FromDouble(demandRatio[s]);
     state.TrendMark[s] = marks[s];
     state.SharePrice[s] = FromDouble(newPrice[s]);
   }

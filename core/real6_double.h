@@ -103,6 +103,19 @@ class Real6InDouble {
     }));
   }
 
+  // Div(a, b) from b's reciprocal in double, 1 / b as the division rounds it, for many
+  // quotients by one divisor: a times it is within 2.01 units of the 53rd bit of the true
+  // quotient, so it rounds the same unless it lies within four units of a halfway point,
+  // when the division is done after all.
+  [[gnu::always_inline]] double DivByReciprocal(double a, double b, double reciprocal) {
+    using namespace real6_double_detail;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a * reciprocal);
+    if (((bits + 4 - kHalf) & kDropped) <= 8) [[unlikely]] {
+      return Div(a, b);
+    }
+    return Checked(std::bit_cast<double>((bits + kHalf) & ~kDropped));
+  }
+
   // TruncToInt and RoundToInt; a magnitude near 2^31 or above is a doubt (the result is then
   // not to be used).
   [[gnu::always_inline]] std::int32_t Trunc(double x) {

@@ -184,16 +184,20 @@ bool ClearInDouble(GameState& state, Random& random) {
                   kBudgetDivisorD)
           : pointsLeftBefore;
 
+  // Divisors used more than once are divided by through their reciprocals.
+  static constexpr double kByThreeD = 1 / kThreeD;
   Column price;
+  Column byPrice;
   Column appeal;
   double appealSum = kZeroD;
   for (int s = 1; s <= EnterpriseCount; ++s) {
     // NextRandom's draw, which is exact in double too.
     const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
     price[s] = d.Load(state.SharePrice[s]);
-    appeal[s] = d.Mul(
-        d.Mul(d.Load(table.Popularity[s]), d.Add(d.Div(kPriceWeightD, price[s]), kAppealFloorD)),
-        d.Add(d.Div(r, kThreeD), kOneD));
+    byPrice[s] = 1 / price[s];
+    const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
+    appeal[s] = d.Mul(d.Mul(d.Load(table.Popularity[s]), d.Add(weight, kAppealFloorD)),
+                      d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
     if (price[s] > kExpensiveD) {
       appeal[s] = d.Mul(appeal[s], kHalfD);
     }
@@ -203,15 +207,18 @@ bool ClearInDouble(GameState& state, Random& random) {
   Column othersPoints;
   Column demandShares;
   double demandSum = kZeroD;
+  const double byAppealSum = 1 / appealSum;
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const double blockPoints = d.Load(state.BlockPoints[s]);
-    const double blocks = d.Div(d.Div(d.Mul(appeal[s], roundBudget), appealSum), blockPoints);
+    const double byBlock = 1 / blockPoints;
+    const double share = d.DivByReciprocal(d.Mul(appeal[s], roundBudget), appealSum, byAppealSum);
+    const double blocks = d.DivByReciprocal(share, blockPoints, byBlock);
     const double wholeBlocks = static_cast<double>(d.Round(blocks));
     othersPoints[s] = d.Mul(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
+    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
     demandShares[s] =
-        d.Add(d.Mul(d.Div(othersPoints[s], blockPoints), d.Load(state.BlockShares[s])),
-              d.Load(state.OrderShares[s]));
+        d.Add(d.Mul(sold, d.Load(state.BlockShares[s])), d.Load(state.OrderShares[s]));
     demandSum = d.Add(demandShares[s], demandSum);
   }
 
@@ -251,8 +258,10 @@ bool ClearInDouble(GameState& state, Random& random) {
   Column demandRatio;
   Column newPrice;
   PerEnterprise<TrendMarkText> marks;
+  const double byDemandSum = 1 / demandSum;
   for (int s = 1; s <= EnterpriseCount; ++s) {
-    demandRatio[s] = firstRound ? d.Div(demandShares[s], demandSum) : d.Load(state.DemandRatio[s]);
+    demandRatio[s] = firstRound ? d.DivByReciprocal(demandShares[s], demandSum, byDemandSum)
+                                : d.Load(state.DemandRatio[s]);
     double revised = d.Mul(
         d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
     if (revised < kCheapestD) {
@@ -261,8 +270,8 @@ bool ClearInDouble(GameState& state, Random& random) {
     if (revised > kExpensiveD) {
       revised = d.Mul(revised, kDampenD);
     }
-    const auto trendClass =
-        static_cast<std::uint16_t>(d.Trunc(d.Mul(d.Div(revised, price[s]), kTenD)));
+    const auto trendClass = static_cast<std::uint16_t>(
+        d.Trunc(d.Mul(d.DivByReciprocal(revised, price[s], byPrice[s]), kTenD)));
     marks[s] = MarkFor(trendClass);
     newPrice[s] = revised;
   }

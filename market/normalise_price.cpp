@@ -23,6 +23,20 @@ constexpr std::array<Real6, kMostCandidates + 1> kBlockPoints = [] {
   return points;
 }();
 
+// The share price of a block of up to ten hundreds over a small count of shares, the
+// commonest quotients of the search (a price of 100 to 1000 buys one to ten shares a block),
+// worked out once by the division itself.
+constexpr int kMostTabledShares = 32;
+constexpr std::array<std::array<double, kMostTabledShares + 1>, 11> kSharePrices = [] {
+  std::array<std::array<double, kMostTabledShares + 1>, 11> prices{};
+  for (int i = 1; i <= 10; ++i) {
+    for (int c = 1; c <= kMostTabledShares; ++c) {
+      prices[i][c] = ToDouble(kBlockPoints[i] / FromInt(c));
+    }
+  }
+  return prices;
+}();
+
 int CandidateCount(std::int32_t wholePrice) {
   if (wholePrice >= 0 && wholePrice <= 300) return 3;
   if (wholePrice >= 301 && wholePrice <= 400) return 5;
@@ -75,6 +89,7 @@ struct BestBlock {
   static constexpr double kHalfD = ToDouble(kHalf);
   Real6InDouble d;
   const double p = d.Load(price);
+  const double byPrice = 1 / p;
   double bestError = ToDouble(best.Error);
   double bestPrice = 0;
   int bestBlock = 0;
@@ -82,9 +97,11 @@ struct BestBlock {
   for (int i = 1; i <= n; ++i) {
     const double t = ToDouble(kBlockPoints[i]);
     // ShareCount: the whole part of the rounded sum.
-    const std::int32_t count = d.Trunc(d.Add(d.Div(t, p), kHalfD));
+    const std::int32_t count = d.Trunc(d.Add(d.DivByReciprocal(t, p, byPrice), kHalfD));
     if (count > 0) {
-      const double quotient = d.Div(t, static_cast<double>(count));
+      const double quotient = i <= 10 && count <= kMostTabledShares
+                                  ? kSharePrices[i][count]
+                                  : d.Div(t, static_cast<double>(count));
       const double error = std::fabs(d.Sub(quotient, p));
       // As in Offer: a strictly smaller error wins, chosen without a branch.
       const bool better = error < bestError;

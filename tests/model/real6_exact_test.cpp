@@ -182,6 +182,30 @@ std::pair<Real6, Real6> NearHalfwayQuotient(Operands& r) {
           Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), frac(mb))};
 }
 
+// Quotients a hair's breadth from a halfway point: with c odd (41 bits) and b c = -1 or +1
+// modulo 2^41, a = (b c +- 1) / 2^41 gives a / b = (c +- 1/b) / 2^41, within 2^-80 of
+// one. Double arithmetic cannot tell these from the halfway point itself.
+std::pair<Real6, Real6> TightHalfwayQuotient(Operands& r) {
+  constexpr std::uint64_t kMod = std::uint64_t{1} << 41;
+  for (;;) {
+    const std::uint64_t c = kMod / 2 | r.Bits(40) | 1;
+    std::uint64_t inverse = c;  // Newton's iteration doubles the correct low bits
+    for (int i = 0; i < 6; ++i) inverse *= 2 - c * inverse;
+    const bool above = r.Coin();
+    const std::uint64_t b = (above ? 0 - inverse : inverse) & (kMod - 1);
+    if (b < (std::uint64_t{1} << 39) || b >= (std::uint64_t{1} << 40)) continue;
+    __extension__ typedef unsigned __int128 U128;
+    const U128 product = U128{b} * c;
+    const auto a = static_cast<std::uint64_t>((above ? product + 1 : product - 1) >> 41);
+    if (a < (std::uint64_t{1} << 39) || a >= (std::uint64_t{1} << 40)) continue;
+    const int ea = r.Between(70, 190);
+    const int eb = std::clamp(ea + r.Between(-20, 20), 70, 190);
+    const auto frac = [](std::uint64_t m) { return m & ((std::uint64_t{1} << 39) - 1); };
+    return {Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(ea), frac(a)),
+            Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), frac(b))};
+  }
+}
+
 TEST(Real6Exact, Addition) {
   CheckOperation(
       "add", [](Real6 a, Real6 b) { return a + b; }, oracle::ExactSum, HalfStepPair);
@@ -206,6 +230,9 @@ TEST(Real6Exact, Division) {
   // A zero divisor is an error, which the oracle does not judge: keep divisors non-zero.
   CheckOperation(
       "div", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient, NearHalfwayQuotient);
+  CheckOperation(
+      "div, tight", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient,
+      TightHalfwayQuotient);
 }
 
 TEST(Real6Exact, InDouble) {
@@ -220,7 +247,11 @@ TEST(Real6Exact, InDouble) {
       HalfwayProduct);
   CheckInDouble(
       "div", [](Real6InDouble& d, double a, double b) { return d.Div(a, b); },
-      oracle::ExactQuotient, NearHalfwayQuotient);
+      oracle::ExactQuotient, TightHalfwayQuotient);
+  CheckInDouble(
+      "div by reciprocal",
+      [](Real6InDouble& d, double a, double b) { return d.DivByReciprocal(a, b, 1 / b); },
+      oracle::ExactQuotient, TightHalfwayQuotient);
 }
 
 // Whole numbers out of double agree with TruncToInt and RoundToInt, halves and signs

@@ -25,6 +25,10 @@
 
 #include "core/real6.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veloran {
 
 namespace real6_double_detail {
@@ -109,12 +113,22 @@ class Real6InDouble {
   // when the division is done after all.
   [[gnu::always_inline]] double DivByReciprocal(double a, double b, double reciprocal) {
     using namespace real6_double_detail;
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(a * reciprocal);
+    const double approximate = a * reciprocal;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(approximate);
     if (((bits + 4 - kHalf) & kDropped) <= 8) [[unlikely]] {
       return Div(a, b);
     }
-    return Checked(std::bit_cast<double>((bits + kHalf) & ~kDropped));
+    return Checked(RoundedAwayFromZero(approximate));
   }
+
+  // a + b, a - b and a * b for operands whose results need no rounding (whole numbers below
+  // 2^40, say). A double result with the 13 bits below a Real6 clear is the Real6 result:
+  // exact, or within 2^-14 of a unit of a Real6 value, far from any halfway point. It is
+  // taken as it is, and one with any of those bits set is a doubt. No rounding stands
+  // between one such operation and the next.
+  [[gnu::always_inline]] double AddExact(double a, double b) { return Unrounded(a + b); }
+  [[gnu::always_inline]] double SubExact(double a, double b) { return Unrounded(a - b); }
+  [[gnu::always_inline]] double MulExact(double a, double b) { return Unrounded(a * b); }
 
   // TruncToInt and RoundToInt; a magnitude near 2^31 or above is a doubt (the result is then
   // not to be used).
@@ -141,6 +155,13 @@ class Real6InDouble {
     return x;
   }
 
+  [[gnu::always_inline]] double Unrounded(double x) {
+    using namespace real6_double_detail;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    doubt_ |= kOutside[bits >> 52] | static_cast<std::uint8_t>((bits & kDropped) != 0);
+    return x;
+  }
+
   // x, the double result of an operation, rounded to a Real6 value; error() is what the
   // double rounding took off, asked only when the bits dropped are a half.
   template <typename Error>
@@ -155,7 +176,23 @@ class Real6InDouble {
       const double e = error();
       if (e != 0 && (e < 0) != (x < 0)) return std::bit_cast<double>(up - (kHalf << 1));
     }
-    return std::bit_cast<double>(up & ~kDropped);
+    return RoundedAwayFromZero(x);
+  }
+
+  // The same bits as in Rounded, worked on in the vector registers where x already is: one
+  // operation's result feeds the next, and moving it to an integer register and back would
+  // lengthen every chain of them (a sum over the enterprises, say) several times over. The
+  // tests above look at a copy off that path.
+  [[gnu::always_inline]] static double RoundedAwayFromZero(double x) {
+    using namespace real6_double_detail;
+#if defined(__SSE2__)
+    const __m128i bits = _mm_castpd_si128(_mm_set_sd(x));
+    const __m128i up = _mm_add_epi64(bits, _mm_set1_epi64x(static_cast<long long>(kHalf)));
+    return _mm_cvtsd_f64(
+        _mm_castsi128_pd(_mm_and_si128(up, _mm_set1_epi64x(static_cast<long long>(~kDropped)))));
+#else
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(x) + kHalf) & ~kDropped);
+#endif
   }
 
   std::uint8_t doubt_ = 0;

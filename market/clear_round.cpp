@@ -156,7 +156,8 @@ void Clear(GameState& state, Random& random) {
 
 // The round of Clear, every operation the same, carried out in double. Returns false,
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
-// are worked out again exactly.
+// are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
+// their sums and products are taken without rounding (a fraction among them is a doubt).
 bool ClearInDouble(GameState& state, Random& random) {
   static constexpr double kZeroD = 0.0;
   static constexpr double kOneD = ToDouble(kOne);
@@ -214,12 +215,12 @@ bool ClearInDouble(GameState& state, Random& random) {
     const double share = d.DivByReciprocal(d.Mul(appeal[s], roundBudget), appealSum, byAppealSum);
     const double blocks = d.DivByReciprocal(share, blockPoints, byBlock);
     const double wholeBlocks = static_cast<double>(d.Round(blocks));
-    othersPoints[s] = d.Mul(wholeBlocks, blockPoints);
+    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
     const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
     demandShares[s] =
-        d.Add(d.Mul(sold, d.Load(state.BlockShares[s])), d.Load(state.OrderShares[s]));
-    demandSum = d.Add(demandShares[s], demandSum);
+        d.AddExact(d.MulExact(sold, d.Load(state.BlockShares[s])), d.Load(state.OrderShares[s]));
+    demandSum = d.AddExact(demandShares[s], demandSum);
   }
 
   Column sharesSold;
@@ -236,21 +237,22 @@ bool ClearInDouble(GameState& state, Random& random) {
     sharesLeft[s] = d.Load(state.SharesLeft[s]);
     refused[s] = true;
     if (demandShares[s] < sharesLeft[s]) {
-      sharesSold[s] = d.Add(d.Load(state.SharesSold[s]), demandShares[s]);
-      pointsPaid[s] = d.Add(d.Add(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
-      sharesLeft[s] = d.Sub(sharesLeft[s], demandShares[s]);
-      pointsLeft = d.Sub(d.Sub(pointsLeft, othersPoints[s]), orderPoints);
-      playerShares[s] = d.Add(d.Load(state.PlayerShares[s]), d.Load(state.OrderShares[s]));
-      playerPointsPaid[s] = d.Add(d.Load(state.PlayerPointsPaid[s]), orderPoints);
+      sharesSold[s] = d.AddExact(d.Load(state.SharesSold[s]), demandShares[s]);
+      pointsPaid[s] =
+          d.AddExact(d.AddExact(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
+      sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
+      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints);
+      playerShares[s] = d.AddExact(d.Load(state.PlayerShares[s]), d.Load(state.OrderShares[s]));
+      playerPointsPaid[s] = d.AddExact(d.Load(state.PlayerPointsPaid[s]), orderPoints);
       refused[s] = false;
     } else {
-      remainingPoints = d.Add(orderPoints, remainingPoints);
+      remainingPoints = d.AddExact(orderPoints, remainingPoints);
     }
   }
 
   double totalSharesLeft = kZeroD;
   for (int s = 1; s <= EnterpriseCount; ++s) {
-    totalSharesLeft = d.Add(sharesLeft[s], totalSharesLeft);
+    totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
   }
 
   const bool firstRound = state.RoundNumber == 1;

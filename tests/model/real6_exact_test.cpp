@@ -95,7 +95,7 @@ void CheckOperation(const char* name, const Op& op, const ExactOp& exact, const 
 using DoubleOp = std::function<double(Real6InDouble&, double, double)>;
 
 void CheckInDouble(const char* name, const DoubleOp& op, const ExactOp& exact,
-                   const Family& halfway) {
+                   const Family& halfway, double leastJudged = 1.0 / 3) {
   int failures = 0;
   int judged = 0;
   int all = 0;
@@ -114,7 +114,21 @@ void CheckInDouble(const char* name, const DoubleOp& op, const ExactOp& exact,
       }
     }
   });
-  EXPECT_GT(judged, all / 3) << name;
+  EXPECT_GT(judged, leastJudged * all) << name << ": " << judged << " of " << all;
+}
+
+// Whole numbers of up to 40 bits, and now and then one more, whose sums and products need
+// no rounding (and now and then do).
+std::pair<Real6, Real6> WholePair(Operands& r) {
+  const auto whole = [&r] {
+    const int bits = r.Between(1, 41);
+    const std::uint64_t m = std::uint64_t{1} << (bits - 1) | r.Bits(bits - 1);
+    const int lz = __builtin_clzll(m);
+    const std::uint64_t fraction = (m << lz >> 24) & ((std::uint64_t{1} << 39) - 1);
+    return Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(Real6::kBias + bits - 1), fraction);
+  };
+  const Real6 a = whole();
+  return {a, r.Coin() ? whole() : r.Near(a, 2)};
 }
 
 // b is half a step of a (or that plus or minus a little), so a + b or a - b sits on or next to
@@ -233,6 +247,20 @@ TEST(Real6Exact, Division) {
   CheckOperation(
       "div, tight", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient,
       TightHalfwayQuotient);
+}
+
+// Sums and products taken without rounding: right whenever there is no doubt, and with
+// none for most whole numbers.
+TEST(Real6Exact, InDoubleWithoutRounding) {
+  CheckInDouble(
+      "add exact", [](Real6InDouble& d, double a, double b) { return d.AddExact(a, b); },
+      oracle::ExactSum, WholePair, 0.4);
+  CheckInDouble(
+      "sub exact", [](Real6InDouble& d, double a, double b) { return d.SubExact(a, b); },
+      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, WholePair, 0.4);
+  CheckInDouble(
+      "mul exact", [](Real6InDouble& d, double a, double b) { return d.MulExact(a, b); },
+      oracle::ExactProduct, WholePair, 0.2);
 }
 
 TEST(Real6Exact, InDouble) {

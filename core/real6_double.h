@@ -144,9 +144,34 @@ class Real6InDouble {
     return whole + (rest >= 0.5) - (rest <= -0.5);
   }
 
+  // Trunc and Round of a value y worked out in plain double, without the Real6 roundings of
+  // the (at most four) operations that led to it: each of those moves its result by at most
+  // 2^-40 of it, and double's own by far less, so y lies within 2^-37 of itself of what the
+  // Real6 steps give. Unless that could put the two on different sides of a whole number
+  // (of a half, for Round), the result is the same; when it could, it is a doubt.
+  [[gnu::always_inline]] std::int32_t TruncUnrounded(double y) {
+    const std::int32_t whole = Trunc(y);
+    const double part = std::fabs(y - static_cast<double>(whole));  // exact
+    NearBoundary(part, y);
+    return whole;
+  }
+  [[gnu::always_inline]] std::int32_t RoundUnrounded(double y) {
+    const std::int32_t whole = Trunc(y);
+    const double rest = y - static_cast<double>(whole);  // exact
+    NearBoundary(std::fabs(std::fabs(rest) - 0.5), y);
+    return whole + (rest >= 0.5) - (rest <= -0.5);
+  }
+
   bool Doubtful() const { return doubt_ != 0; }
 
  private:
+  // A doubt when y is within 2^-36 of itself of the boundary, a distance away (or of the one
+  // a whole unit further: for TruncUnrounded's part near 1).
+  [[gnu::always_inline]] void NearBoundary(double distance, double y) {
+    const double margin = std::fabs(y) * 0x1p-36;
+    doubt_ |= static_cast<std::uint8_t>((distance <= margin) | (1 - distance <= margin));
+  }
+
   // Below 2^31 by more than the one that rounding may add.
   static constexpr double kIntLimit = 2147483647.0 - 1.0;
 

@@ -212,9 +212,9 @@ bool ClearInDouble(GameState& state, Random& random) {
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const double blockPoints = d.Load(state.BlockPoints[s]);
     const double byBlock = 1 / blockPoints;
-    const double share = d.DivByReciprocal(d.Mul(appeal[s], roundBudget), appealSum, byAppealSum);
-    const double blocks = d.DivByReciprocal(share, blockPoints, byBlock);
-    const double wholeBlocks = static_cast<double>(d.Round(blocks));
+    // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
+    // rounded in Real6, and then their nearest whole number.
+    const double wholeBlocks = d.RoundUnrounded(appeal[s] * roundBudget * byAppealSum * byBlock);
     othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
     const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
@@ -272,8 +272,9 @@ bool ClearInDouble(GameState& state, Random& random) {
     if (revised > kExpensiveD) {
       revised = d.Mul(revised, kDampenD);
     }
-    const auto trendClass = static_cast<std::uint16_t>(
-        d.Trunc(d.Mul(d.DivByReciprocal(revised, price[s], byPrice[s]), kTenD)));
+    // The whole part of (revised / price) * 10, both steps rounded in Real6.
+    const auto trendClass =
+        static_cast<std::uint16_t>(d.TruncUnrounded(revised * byPrice[s] * kTenD));
     marks[s] = MarkFor(trendClass);
     newPrice[s] = revised;
   }

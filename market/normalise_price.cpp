@@ -96,8 +96,8 @@ struct BestBlock {
   std::int32_t bestCount = 0;
   for (int i = 1; i <= n; ++i) {
     const double t = ToDouble(kBlockPoints[i]);
-    // ShareCount: the whole part of the rounded sum.
-    const std::int32_t count = d.Trunc(d.Add(d.DivByReciprocal(t, p, byPrice), kHalfD));
+    // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
+    const std::int32_t count = d.TruncUnrounded(t * byPrice + kHalfD);
     if (count > 0) {
       const double quotient = i <= 10 && count <= kMostTabledShares
                                   ? kSharePrices[i][count]

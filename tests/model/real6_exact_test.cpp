@@ -314,6 +314,49 @@ TEST(Real6Exact, WholeNumbersInDouble) {
   }
 }
 
+// TruncUnrounded and RoundUnrounded take a value worked out without the Real6 roundings of
+// the steps before: the whole number must be the one the Real6 steps give, unless in doubt.
+// Ratios at or a unit or two from whole numbers and halves come up as well as random ones.
+TEST(Real6Exact, WholeNumbersOfUnroundedSteps) {
+  Operands r(41);
+  int judged = 0;
+  int all = 0;
+  const Real6 ten = FromInt(10);
+  const Real6 three = FromInt(3);
+  for (int i = 0; i < 300000; ++i) {
+    const Real6 a = r.Make(r.Between(125, 145));
+    Real6 b;
+    switch (r.Between(0, 2)) {
+      case 0:  // a whole ratio, or one a hair off: (b / a) * 10 is near a whole number
+        b = a * FromInt(r.Between(1, 4000));
+        break;
+      case 1:  // a ratio near a half: ((b * 3) / a) / 3 rounds near a halfway point
+        b = a * (FromInt(r.Between(1, 4000)) + Real6::FromDecimal("0.5"));
+        break;
+      default:
+        b = r.Make(r.Between(125, 145));
+        break;
+    }
+    if (r.Coin()) b = Real6::FromParts(b.IsNegative(), b.Exponent(), b.Fraction() ^ r.Bits(2));
+    Real6InDouble forCut;
+    Real6InDouble forRound;
+    const double x = Real6InDouble::Load(a);
+    const double y = Real6InDouble::Load(b);
+    const std::int32_t cut = forCut.TruncUnrounded(y * (1 / x) * 10);
+    const std::int32_t rounded = forRound.RoundUnrounded(y * 3 / x / 3);
+    all += 2;
+    if (!forCut.Doubtful()) {
+      ++judged;
+      ASSERT_EQ(cut, TruncToInt((b / a) * ten)) << Show(a) << " " << Show(b);
+    }
+    if (!forRound.Doubtful()) {
+      ++judged;
+      ASSERT_EQ(rounded, RoundToInt(((b * three) / a) / three)) << Show(a) << " " << Show(b);
+    }
+  }
+  EXPECT_GT(judged, all / 3);
+}
+
 TEST(Real6Exact, FromRatioAndFromInt) {
   std::mt19937_64 gen(7);
   int failures = 0;

@@ -207,11 +207,12 @@ class Real6InDouble {
   // The same bits as in Rounded, worked on in the vector registers where x already is: one
   // operation's result feeds the next, and moving it to an integer register and back would
   // lengthen every chain of them (a sum over the enterprises, say) several times over. The
-  // tests above look at a copy off that path.
+  // tests above look at a copy off that path. (The upper lane is never used: _mm_set1_pd
+  // rather than _mm_set_sd, whose zeroing move valgrind cannot run in the AVX build.)
   [[gnu::always_inline]] static double RoundedAwayFromZero(double x) {
     using namespace real6_double_detail;
 #if defined(__SSE2__)
-    const __m128i bits = _mm_castpd_si128(_mm_set_sd(x));
+    const __m128i bits = _mm_castpd_si128(_mm_set1_pd(x));
     const __m128i up = _mm_add_epi64(bits, _mm_set1_epi64x(static_cast<long long>(kHalf)));
     return _mm_cvtsd_f64(
         _mm_castsi128_pd(_mm_and_si128(up, _mm_set1_epi64x(static_cast<long long>(~kDropped)))));

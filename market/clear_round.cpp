@@ -158,7 +158,7 @@ void Clear(GameState& state, Random& random) {
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
 // are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
 // their sums and products are taken without rounding (a fraction among them is a doubt).
-bool ClearInDouble(GameState& state, Random& random) {
+VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   static constexpr double kZeroD = 0.0;
   static constexpr double kOneD = ToDouble(kOne);
   static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);

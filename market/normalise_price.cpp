@@ -1,5 +1,6 @@
 #include "market/normalise_price.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -166,6 +167,70 @@ struct BestBlock {
   }
 }
 
+// TryManyBlocks, every operation the same, carried out in double (core/real6_double.h), and
+// passing over runs of blocks that cannot be offered without looking at each: within a run
+// of one count c whose next block is sure to have it too (200 (i + 1) < (2c + 1) W), no block
+// is offered while 100 (i + 1) <= c W, nor once 100 (i - 1) >= c (W + 1), nor any when c is
+// 0. Returns false, with best untouched, when any operation leaves a doubt.
+[[gnu::always_inline]] inline bool TryManyBlocksInDouble(Real6 price, std::int32_t wholePrice,
+                                                         BestBlock& best) {
+  static constexpr double kHalfD = ToDouble(kHalf);
+  Real6InDouble d;
+  const double p = d.Load(price);
+  const double byPrice = 1 / p;
+  const std::int64_t w = wholePrice;
+  const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
+    if (std::int64_t{200} * i < (2 * before + 1) * w) return before;
+    return std::int64_t{d.TruncUnrounded(ToDouble(kBlockPoints[i]) * byPrice + kHalfD)};
+  };
+  double bestError = ToDouble(best.Error);
+  double bestPrice = 0;
+  int bestBlock = 0;
+  std::int64_t bestCount = 0;
+  std::int64_t previous = 0;
+  std::int64_t count = countOf(1, 0);
+  for (int i = 1; i <= kMostCandidates; ++i) {
+    if (previous == count) {
+      // The last block the count is sure to reach unchanged, and where to go on from.
+      const std::int64_t sure =
+          std::min<std::int64_t>(kMostCandidates, ((2 * count + 1) * w - 1) / 200);
+      std::int64_t to = i;
+      if (count == 0 || std::int64_t{100} * (i - 1) >= count * (w + 1)) {
+        to = sure;
+      } else if (std::int64_t{100} * (i + 1) <= count * w) {
+        to = std::min(sure, count * w / 100);
+      }
+      if (to > i) i = static_cast<int>(to);
+    }
+    const std::int64_t next = i < kMostCandidates ? countOf(i + 1, count) : 0;
+    const bool laterIsNearer = next == count && std::int64_t{100} * (i + 1) <= count * w;
+    const bool earlierIsNearer =
+        previous == count && std::int64_t{100} * (i - 1) >= count * (w + 1);
+    if (count > 0 && !laterIsNearer && !earlierIsNearer) {
+      const double quotient = d.Div(ToDouble(kBlockPoints[i]), static_cast<double>(count));
+      const double error = std::fabs(d.Sub(quotient, p));
+      // As in Offer: a strictly smaller error wins.
+      if (error < bestError) {
+        bestError = error;
+        bestPrice = quotient;
+        bestBlock = i;
+        bestCount = count;
+      }
+    }
+    previous = count;
+    count = next;
+  }
+  if (d.Doubtful()) return false;
+  if (bestBlock > 0) {
+    best.Error = FromDouble(bestError);
+    best.Points = kBlockPoints[bestBlock];
+    best.Shares = FromInt(static_cast<std::int32_t>(bestCount));
+    best.Price = FromDouble(bestPrice);
+    best.Found = true;
+  }
+  return true;
+}
+
 VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
   // Locals: the callers never pass the same value twice.
   const Real6 p = price;
@@ -177,7 +242,9 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   // Every candidate of the exact searches divides by the price: its reciprocal is worked out
   // once, when one of them is needed.
   if (wholePrice > 1000) {
-    TryManyBlocks(p, Real6Divisor(p), wholePrice, best);
+    if (!TryManyBlocksInDouble(p, wholePrice, best)) {
+      TryManyBlocks(p, Real6Divisor(p), wholePrice, best);
+    }
   } else if (!TryEveryBlockInDouble(p, n, best)) {
     // At most ten blocks; ninety only for a negative price, never one of the game's.
     TryEveryBlock(p, Real6Divisor(p), n, best);

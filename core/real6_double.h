@@ -162,7 +162,7 @@ class Real6InDouble {
     return whole + (rest >= 0.5) - (rest <= -0.5);
   }
 
-  bool Doubtful() const { return doubt_ != 0; }
+  bool Doubtful() const { return doubt_ != 0 || (dropped_ & real6_double_detail::kDropped) != 0; }
 
  private:
   // A doubt when y is within 2^-36 of itself of the boundary, a distance away (or of the one
@@ -183,7 +183,9 @@ class Real6InDouble {
   [[gnu::always_inline]] double Unrounded(double x) {
     using namespace real6_double_detail;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-    doubt_ |= kOutside[bits >> 52] | static_cast<std::uint8_t>((bits & kDropped) != 0);
+    doubt_ |= kOutside[bits >> 52];
+    // Only whether any such bit was ever set counts, so they are gathered and looked at once.
+    dropped_ |= bits;
     return x;
   }
 
@@ -222,6 +224,7 @@ class Real6InDouble {
   }
 
   std::uint8_t doubt_ = 0;
+  std::uint64_t dropped_ = 0;
 };
 
 }  // namespace veloran

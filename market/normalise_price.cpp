@@ -23,6 +23,12 @@ constexpr std::array<Real6, kMostCandidates + 1> kBlockPoints = [] {
   for (int i = 1; i <= kMostCandidates; ++i) points[i] = FromInt(100 * i);
   return points;
 }();
+// The same, for the searches in double.
+constexpr std::array<double, kMostCandidates + 1> kBlockPointsInDouble = [] {
+  std::array<double, kMostCandidates + 1> points{};
+  for (int i = 1; i <= kMostCandidates; ++i) points[i] = ToDouble(kBlockPoints[i]);
+  return points;
+}();
 
 // The share price of a block of up to ten hundreds over a small count of shares, the
 // commonest quotients of the search (a price of 100 to 1000 buys one to ten shares a block),
@@ -96,7 +102,7 @@ struct BestBlock {
   int bestBlock = 0;
   std::int32_t bestCount = 0;
   for (int i = 1; i <= n; ++i) {
-    const double t = ToDouble(kBlockPoints[i]);
+    const double t = kBlockPointsInDouble[i];
     // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
     const std::int32_t count = d.TruncUnrounded(t * byPrice + kHalfD);
     if (count > 0) {
@@ -181,7 +187,7 @@ struct BestBlock {
   const std::int64_t w = wholePrice;
   const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
     if (std::int64_t{200} * i < (2 * before + 1) * w) return before;
-    return std::int64_t{d.TruncUnrounded(ToDouble(kBlockPoints[i]) * byPrice + kHalfD)};
+    return std::int64_t{d.TruncUnrounded(kBlockPointsInDouble[i] * byPrice + kHalfD)};
   };
   double bestError = ToDouble(best.Error);
   double bestPrice = 0;
@@ -207,7 +213,7 @@ struct BestBlock {
     const bool earlierIsNearer =
         previous == count && std::int64_t{100} * (i - 1) >= count * (w + 1);
     if (count > 0 && !laterIsNearer && !earlierIsNearer) {
-      const double quotient = d.Div(ToDouble(kBlockPoints[i]), static_cast<double>(count));
+      const double quotient = d.Div(kBlockPointsInDouble[i], static_cast<double>(count));
       const double error = std::fabs(d.Sub(quotient, p));
       // As in Offer: a strictly smaller error wins.
       if (error < bestError) {

@@ -173,7 +173,12 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   static constexpr double kTenD = ToDouble(kTen);
   static constexpr double kEndShareD = ToDouble(kEndShare);
 
-  const EnterpriseTable& table = Enterprises();
+  // The popularities in double, made once.
+  static const std::array<double, EnterpriseCount + 1> popularity = [] {
+    std::array<double, EnterpriseCount + 1> values{};
+    for (int s = 1; s <= EnterpriseCount; ++s) values[s] = ToDouble(Enterprises().Popularity[s]);
+    return values;
+  }();
   Real6InDouble d;
   Random draws = random;
   using Column = std::array<double, EnterpriseCount + 1>;
@@ -197,7 +202,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     price[s] = d.Load(state.SharePrice[s]);
     byPrice[s] = 1 / price[s];
     const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
-    appeal[s] = d.Mul(d.Mul(d.Load(table.Popularity[s]), d.Add(weight, kAppealFloorD)),
+    appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
                       d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
     if (price[s] > kExpensiveD) {
       appeal[s] = d.Mul(appeal[s], kHalfD);
@@ -205,12 +210,14 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     appealSum = d.Add(appeal[s], appealSum);
   }
 
+  Column orderShares;
   Column othersPoints;
   Column demandShares;
   double demandSum = kZeroD;
   const double byAppealSum = 1 / appealSum;
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const double blockPoints = d.Load(state.BlockPoints[s]);
+    orderShares[s] = d.Load(state.OrderShares[s]);
     const double byBlock = 1 / blockPoints;
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
@@ -218,8 +225,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
     const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
-    demandShares[s] =
-        d.AddExact(d.MulExact(sold, d.Load(state.BlockShares[s])), d.Load(state.OrderShares[s]));
+    demandShares[s] = d.AddExact(d.MulExact(sold, d.Load(state.BlockShares[s])), orderShares[s]);
     demandSum = d.AddExact(demandShares[s], demandSum);
   }
 
@@ -242,7 +248,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
           d.AddExact(d.AddExact(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
       sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
       pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints);
-      playerShares[s] = d.AddExact(d.Load(state.PlayerShares[s]), d.Load(state.OrderShares[s]));
+      playerShares[s] = d.AddExact(d.Load(state.PlayerShares[s]), orderShares[s]);
       playerPointsPaid[s] = d.AddExact(d.Load(state.PlayerPointsPaid[s]), orderPoints);
       refused[s] = false;
     } else {

@@ -152,6 +152,21 @@ void BM_WavesWithFixedOrdersReal6VsDouble(benchmark::State& bench) {
 }
 BENCHMARK(BM_WavesWithFixedOrdersReal6VsDouble);
 
+// Waves per second on one core with random orders as the sweep below plays them, the orders'
+// generator included: waves_per_s.
+void BM_WavesWithRandomOrders(benchmark::State& bench) {
+  std::uint32_t i = 0;
+  for (auto _ : bench) {
+    const std::uint32_t clock = i * 144 % kClockSeeds;
+    benchmark::DoNotOptimize(
+        PlayRandomWave(ClockSeed(clock), clock, 255, [](const auto&, const auto&) {}));
+    ++i;
+  }
+  bench.counters["waves_per_s"] =
+      benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WavesWithRandomOrders);
+
 // Every 144th clock seed (60,000 of the 8,640,000) with random orders, on all cores; full_sweep_s
 // is what all 8,640,000 would take at this rate.
 void BM_ClockSweepSample(benchmark::State& bench) {

@@ -15,7 +15,9 @@
 // results; one that finds any works the step out again with Real6.
 //
 // Each operation rounds its result through its bits, so the compiler can never fuse two of
-// them into one (a multiply-add would round once where Real6 rounds twice).
+// them into one (a multiply-add would round once where Real6 rounds twice). All of it takes
+// double arithmetic as IEEE 754 does it in the default mode, rounding to nearest; nothing in
+// the program changes that mode.
 #pragma once
 
 #include <array>

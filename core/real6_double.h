@@ -146,11 +146,21 @@ class Real6InDouble {
     return whole + (rest >= 0.5) - (rest <= -0.5);
   }
 
+  // x, a result in plain double that stands for a Real6 one, checked against the ends of
+  // the range like the results of the operations above.
+  [[gnu::always_inline]] double Checked(double x) {
+    doubt_ |= real6_double_detail::kOutside[std::bit_cast<std::uint64_t>(x) >> 52];
+    return x;
+  }
+
   // Trunc and Round of a value y worked out in plain double, without the Real6 roundings of
   // the (at most four) operations that led to it: each of those moves its result by at most
   // 2^-40 of it, and double's own by far less, so y lies within 2^-37 of itself of what the
   // Real6 steps give. Unless that could put the two on different sides of a whole number
-  // (of a half, for Round), the result is the same; when it could, it is a doubt.
+  // (of a half, for Round), the result is the same; when it could, it is a doubt. Every step
+  // but the last goes through Checked, or a Real6 step might have overflowed (or become zero)
+  // where the double one did not; for the last, Trunc's own bound does the same, and a value
+  // too small for Real6 gives zero either way.
   [[gnu::always_inline]] std::int32_t TruncUnrounded(double y) {
     const std::int32_t whole = Trunc(y);
     const double part = std::fabs(y - static_cast<double>(whole));  // exact
@@ -176,11 +186,6 @@ class Real6InDouble {
 
   // Below 2^31 by more than the one that rounding may add.
   static constexpr double kIntLimit = 2147483647.0 - 1.0;
-
-  [[gnu::always_inline]] double Checked(double x) {
-    doubt_ |= real6_double_detail::kOutside[std::bit_cast<std::uint64_t>(x) >> 52];
-    return x;
-  }
 
   [[gnu::always_inline]] double Unrounded(double x) {
     using namespace real6_double_detail;

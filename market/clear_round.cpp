@@ -221,7 +221,8 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     const double byBlock = 1 / blockPoints;
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
-    const double wholeBlocks = d.RoundUnrounded(appeal[s] * roundBudget * byAppealSum * byBlock);
+    const double wholeBlocks =
+        d.RoundUnrounded(d.Checked(d.Checked(appeal[s] * roundBudget) * byAppealSum) * byBlock);
     othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
     // WholeQuotient's shortcut gives what this division gives.
     const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
@@ -280,7 +281,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     }
     // The whole part of (revised / price) * 10, both steps rounded in Real6.
     const auto trendClass =
-        static_cast<std::uint16_t>(d.TruncUnrounded(revised * byPrice[s] * kTenD));
+        static_cast<std::uint16_t>(d.TruncUnrounded(d.Checked(revised * byPrice[s]) * kTenD));
     marks[s] = MarkFor(trendClass);
     newPrice[s] = revised;
   }

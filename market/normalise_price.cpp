@@ -104,7 +104,7 @@ struct BestBlock {
   for (int i = 1; i <= n; ++i) {
     const double t = kBlockPointsInDouble[i];
     // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
-    const std::int32_t count = d.TruncUnrounded(t * byPrice + kHalfD);
+    const std::int32_t count = d.TruncUnrounded(d.Checked(t * byPrice) + kHalfD);
     if (count > 0) {
       const double quotient = i <= 10 && count <= kMostTabledShares
                                   ? kSharePrices[i][count]
@@ -187,7 +187,7 @@ struct BestBlock {
   const std::int64_t w = wholePrice;
   const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
     if (std::int64_t{200} * i < (2 * before + 1) * w) return before;
-    return std::int64_t{d.TruncUnrounded(kBlockPointsInDouble[i] * byPrice + kHalfD)};
+    return std::int64_t{d.TruncUnrounded(d.Checked(kBlockPointsInDouble[i] * byPrice) + kHalfD)};
   };
   double bestError = ToDouble(best.Error);
   double bestPrice = 0;

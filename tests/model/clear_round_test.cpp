@@ -304,7 +304,7 @@ TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
           PlaceBlocks(g, s, 1 + static_cast<int>(engine() % static_cast<std::uint32_t>(most)));
         }
       }
-      for (int push = 0; push < 5; ++push) {
+      for (int push = 0; push < 6; ++push) {
         GameState pushed = g;
         const int s = 1 + static_cast<int>(engine() % EnterpriseCount);
         const int power = static_cast<int>(engine() % 61) + 40;
@@ -321,6 +321,17 @@ TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
             break;
           case 4:
             pushed.BasePrice = Scaled(pushed.BasePrice, power - 20);
+            break;
+          case 5:
+            // A budget whose product with a large appeal passes the top, over blocks so large
+            // that the quotient comes back small.
+            pushed.PointsLeft =
+                Real6::FromParts(false, Real6::kBias + 119, pushed.PointsLeft.Fraction());
+            for (int t = 1; t <= EnterpriseCount; ++t) {
+              pushed.BlockPoints[t] =
+                  Real6::FromParts(false, Real6::kBias + 118, pushed.BlockPoints[t].Fraction());
+            }
+            pushed.SharePrice[s] = Scaled(pushed.SharePrice[s], -(power / 4));
             break;
           default:
             break;

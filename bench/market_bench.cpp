@@ -51,23 +51,5 @@ void BM_NormaliseExpensivePrice(benchmark::State& bench) {
 }
 BENCHMARK(BM_NormaliseExpensivePrice);
 
-// A whole wave of the standard course in which the player orders nothing.
-void BM_StandardWaveWithoutOrders(benchmark::State& bench) {
-  int rounds = 0;
-  for (auto _ : bench) {
-    GameState g;
-    Random random{StandardSeed};
-    NewGame(g, random);
-    do {
-      StartRound(g);
-      ClearRound(g, random);
-    } while (g.WaveEnd == 0);
-    rounds = g.RoundNumber;
-    benchmark::DoNotOptimize(g.PointsLeft);
-  }
-  bench.counters["rounds"] = rounds;
-}
-BENCHMARK(BM_StandardWaveWithoutOrders);
-
 }  // namespace
 }  // namespace veloran

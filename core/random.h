@@ -24,6 +24,12 @@ struct TimeOfDay {
 
 // Advances the seed and returns it divided by 2^32, exactly: a value in [0, 1).
 Real6 NextRandom(Random& random);
+
+// The step of NextRandom without the Real6: advances the seed and returns it.
+inline std::uint32_t AdvanceSeed(Random& random) {
+  random.RandomSeed = random.RandomSeed * 134775813u + 1u;
+  return random.RandomSeed;
+}
 void SeedFromClock(Random& random, const TimeOfDay& now);
 // "HH:MM:SS.CC", as the strategy lab names the clock time that deals a course; nothing for
 // any other text or a time that is not on the clock.

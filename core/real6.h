@@ -42,7 +42,8 @@ class Real6 {
   // The nearest Real6 to a plain decimal literal such as "1.4" or "-0.05" (at most 19 digits).
   static constexpr Real6 FromDecimal(std::string_view text);
 
-  constexpr bool IsZero() const { return Exponent() == 0; }
+  // Zero is all bits clear, the only value with exponent byte 0.
+  constexpr bool IsZero() const { return bits_ == 0; }
   constexpr bool IsNegative() const { return (bits_ >> 47) & 1; }
   constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ >> 39); }
   constexpr std::uint64_t Fraction() const { return bits_ & ((1ULL << 39) - 1); }
@@ -90,6 +91,9 @@ constexpr std::int32_t TruncToInt(Real6 x);
 constexpr std::int32_t RoundToInt(Real6 x);
 // The whole part toward zero, kept a Real6.
 constexpr Real6 IntPart(Real6 x);
+// IntPart(x + 0.5), the sum rounded as operator+ rounds it: the nearest whole number to a
+// non-negative x, halves going up. Without a Real6 addition where x lies in [0, 2^30).
+constexpr Real6 IntPartPlusHalf(Real6 x);
 constexpr Real6 Abs(Real6 x);
 
 }  // namespace veloran

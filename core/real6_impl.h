@@ -385,6 +385,28 @@ constexpr Real6 IntPart(Real6 x) {
   return std::bit_cast<Real6>(real6_detail::RawBits(x) & mask);
 }
 
+[[gnu::always_inline]] constexpr Real6 IntPartPlusHalf(Real6 x) {
+  constexpr Real6 kHalf = Real6::FromParts(false, Real6::kBias - 1, 0);
+  const int exponent = x.Exponent();
+  if (exponent < Real6::kBias - 1 && !x.IsNegative()) {
+    // Below 1/2 the sum lies in [1/2, 1), and only the largest value below 1/2 brings it to
+    // a half unit below 1, which rounds up to 1.
+    constexpr Real6 kJustBelowHalf =
+        Real6::FromParts(false, Real6::kBias - 2, real6_detail::kFractionMask);
+    return x == kJustBelowHalf ? FromInt(1) : Real6{};
+  }
+  if (exponent >= Real6::kBias + 30 || x.IsNegative()) return IntPart(x + kHalf);
+  // x = m * 2^(E - 39) with E = exponent - kBias in [-1, 29]: 1/2 is a whole number of units
+  // of x, so the sum is exact unless it passes 2^(E + 1), where it may be rounded up by one
+  // unit onto an even one. No whole number lies within one unit above a sum that is at least
+  // 2^(E + 1) yet below 2^(E + 1) + 1/2, so the rounding never changes the whole part: it is
+  // the exact sum's, the significand with a half added, shifted down to the units.
+  const int shift = real6_detail::kScale - exponent;
+  const std::uint64_t whole =
+      (real6_detail::Significand(x) + (std::uint64_t{1} << (shift - 1))) >> shift;
+  return FromInt(static_cast<std::int32_t>(whole));
+}
+
 constexpr Real6 Abs(Real6 x) {
   // Zero has no sign, so clearing the bit is all there is to it.
   return std::bit_cast<Real6>(real6_detail::RawBits(x) & ~real6_detail::kSignBit);

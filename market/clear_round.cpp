@@ -1,8 +1,11 @@
 #include "market/clear_round.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/enterprise_table.h"
+#include "core/real6_double.h"
 
 namespace veloran {
 
@@ -13,6 +16,8 @@ constexpr Real6 kBudgetDivisor = FromInt(50);
 constexpr Real6 kPriceWeight = FromInt(9);
 constexpr Real6 kAppealFloor = Real6::FromDecimal("0.3");
 constexpr Real6 kThree = FromInt(3);
+// Every draw is divided by 3: its reciprocal is worked out when the program is built.
+constexpr Real6Divisor kByThree(kThree);
 constexpr Real6 kOne = FromInt(1);
 constexpr Real6 kHalf = Real6::FromDecimal("0.5");
 constexpr Real6 kExpensive = FromInt(1000);
@@ -21,11 +26,13 @@ constexpr Real6 kCheapest = FromInt(5);
 constexpr Real6 kDampen = Real6::FromDecimal("0.8");
 constexpr Real6 kTen = FromInt(10);
 constexpr Real6 kEndShare = Real6::FromDecimal("0.05");
+// 2^40: whole numbers below it are exact, and so are their sums and products below it.
+constexpr Real6 kExact = Real6::FromParts(false, Real6::kBias + 40, 0);
 
 constexpr char kUp = 24;
 constexpr char kDown = 25;
 
-TrendMarkText MarkFor(std::uint16_t trendClass) {
+constexpr TrendMarkText MarkRule(std::uint16_t trendClass) {
   if (trendClass <= 2) return {' ', kDown, kDown, kDown, ' '};
   if (trendClass <= 5) return {' ', kDown, kDown, ' ', ' '};
   if (trendClass <= 8) return {' ', ' ', kDown, ' ', ' '};
@@ -36,9 +43,29 @@ TrendMarkText MarkFor(std::uint16_t trendClass) {
   return {' ', kUp, kUp, kUp, kUp};
 }
 
-}  // namespace
+// The rule as a table, looked up without the chain of branches that random prices would
+// mispredict; every class from 31 up has the mark of 31.
+constexpr std::uint16_t kHighestClass = 31;
+constexpr std::array<TrendMarkText, kHighestClass + 1> kMarks = [] {
+  std::array<TrendMarkText, kHighestClass + 1> marks{};
+  for (std::uint16_t c = 0; c <= kHighestClass; ++c) marks[c] = MarkRule(c);
+  return marks;
+}();
 
-void ClearRound(GameState& state, Random& random) {
+TrendMarkText MarkFor(std::uint16_t trendClass) {
+  return kMarks[std::min(trendClass, kHighestClass)];
+}
+
+// product / factor, where product is the Real6 product whole * factor and `whole` a whole
+// number. When the factor is a whole number too (the game's blocks are) and the product is
+// below 2^40, the product was exact and the quotient is `whole` itself: no division needed.
+Real6 WholeQuotient(Real6 product, Real6 whole, Real6 factor) {
+  if (Abs(product) < kExact && !factor.IsZero() && IntPart(factor) == factor) return whole;
+  return product / factor;
+}
+
+// The round as Real6 computes it, operation by operation.
+void Clear(GameState& state, Random& random) {
   const EnterpriseTable& table = Enterprises();
 
   // The others spend most of the pool in the first two rounds and all of it afterwards.
@@ -53,7 +80,7 @@ void ClearRound(GameState& state, Random& random) {
     const Real6 r = NextRandom(random);
     state.Appeal[s] =
         (table.Popularity[s] * ((kPriceWeight / state.SharePrice[s]) + kAppealFloor)) *
-        ((r / kThree) + kOne);
+        (kByThree.Divide(r) + kOne);
     if (state.SharePrice[s] > kExpensive) {
       state.Appeal[s] = state.Appeal[s] * kHalf;
     }
@@ -61,12 +88,15 @@ void ClearRound(GameState& state, Random& random) {
   }
 
   state.DemandSum = kZero;
+  const Real6Divisor byAppealSum(state.AppealSum);
   for (int s = 1; s <= EnterpriseCount; ++s) {
     const Real6 blocks =
-        ((state.Appeal[s] * state.RoundBudget) / state.AppealSum) / state.BlockPoints[s];
-    state.OthersPoints[s] = FromInt(RoundToInt(blocks)) * state.BlockPoints[s];
+        byAppealSum.Divide(state.Appeal[s] * state.RoundBudget) / state.BlockPoints[s];
+    const Real6 wholeBlocks = FromInt(RoundToInt(blocks));
+    state.OthersPoints[s] = wholeBlocks * state.BlockPoints[s];
     state.DemandShares[s] =
-        ((state.OthersPoints[s] / state.BlockPoints[s]) * state.BlockShares[s]) +
+        (WholeQuotient(state.OthersPoints[s], wholeBlocks, state.BlockPoints[s]) *
+         state.BlockShares[s]) +
         state.OrderShares[s];
     state.DemandSum = state.DemandShares[s] + state.DemandSum;
   }
@@ -93,10 +123,12 @@ void ClearRound(GameState& state, Random& random) {
     state.TotalSharesLeft = state.SharesLeft[s] + state.TotalSharesLeft;
   }
 
+  // Only the first round divides by DemandSum; a zero sum would throw there as it should.
+  const Real6Divisor byDemandSum(state.RoundNumber == 1 ? state.DemandSum : kOne);
   for (int s = 1; s <= EnterpriseCount; ++s) {
     // The first round's demand sets each enterprise's part of the market for the whole wave.
     if (state.RoundNumber == 1) {
-      state.DemandRatio[s] = state.DemandShares[s] / state.DemandSum;
+      state.DemandRatio[s] = byDemandSum.Divide(state.DemandShares[s]);
     }
     Real6 newPrice = ((((state.DemandRatio[s] * state.TotalSharesLeft) * state.BasePrice) /
                        state.SharesLeft[s]) *
@@ -120,6 +152,185 @@ void ClearRound(GameState& state, Random& random) {
   } else {
     state.WaveEnd = 0;
   }
+}
+
+// The round of Clear, every operation the same, carried out in double. Returns false,
+// with state and random untouched, when any operation leaves a doubt; the few rounds that do
+// are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
+// their sums and products are taken without rounding (a fraction among them is a doubt).
+VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
+  static constexpr double kZeroD = 0.0;
+  static constexpr double kOneD = ToDouble(kOne);
+  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
+  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
+  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
+  static constexpr double kThreeD = ToDouble(kThree);
+  static constexpr double kHalfD = ToDouble(kHalf);
+  static constexpr double kExpensiveD = ToDouble(kExpensive);
+  static constexpr double kMarkUpD = ToDouble(kMarkUp);
+  static constexpr double kCheapestD = ToDouble(kCheapest);
+  static constexpr double kDampenD = ToDouble(kDampen);
+  static constexpr double kTenD = ToDouble(kTen);
+  static constexpr double kEndShareD = ToDouble(kEndShare);
+
+  // The popularities in double, made once.
+  static const std::array<double, EnterpriseCount + 1> popularity = [] {
+    std::array<double, EnterpriseCount + 1> values{};
+    for (int s = 1; s <= EnterpriseCount; ++s) values[s] = ToDouble(Enterprises().Popularity[s]);
+    return values;
+  }();
+  Real6InDouble d;
+  Random draws = random;
+  using Column = std::array<double, EnterpriseCount + 1>;
+
+  const double pointsLeftBefore = d.Load(state.PointsLeft);
+  const double roundBudget =
+      state.RoundNumber < 3
+          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
+                  kBudgetDivisorD)
+          : pointsLeftBefore;
+
+  // Divisors used more than once are divided by through their reciprocals.
+  static constexpr double kByThreeD = 1 / kThreeD;
+  Column price;
+  Column byPrice;
+  Column appeal;
+  double appealSum = kZeroD;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    // NextRandom's draw, which is exact in double too.
+    const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
+    price[s] = d.Load(state.SharePrice[s]);
+    byPrice[s] = 1 / price[s];
+    const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
+    appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
+                      d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
+    if (price[s] > kExpensiveD) {
+      appeal[s] = d.Mul(appeal[s], kHalfD);
+    }
+    appealSum = d.Add(appeal[s], appealSum);
+  }
+
+  Column orderShares;
+  Column othersPoints;
+  Column demandShares;
+  double demandSum = kZeroD;
+  const double byAppealSum = 1 / appealSum;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const double blockPoints = d.Load(state.BlockPoints[s]);
+    orderShares[s] = d.Load(state.OrderShares[s]);
+    const double byBlock = 1 / blockPoints;
+    // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
+    // rounded in Real6, and then their nearest whole number.
+    const double wholeBlocks =
+        d.RoundUnrounded(d.Checked(d.Checked(appeal[s] * roundBudget) * byAppealSum) * byBlock);
+    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
+    // WholeQuotient's shortcut gives what this division gives.
+    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
+    demandShares[s] = d.AddExact(d.MulExact(sold, d.Load(state.BlockShares[s])), orderShares[s]);
+    demandSum = d.AddExact(demandShares[s], demandSum);
+  }
+
+  Column sharesSold;
+  Column pointsPaid;
+  Column sharesLeft;
+  Column playerShares;
+  Column playerPointsPaid;
+  PerEnterprise<bool> refused;
+  double pointsLeft = pointsLeftBefore;
+  double remainingPoints = d.Load(state.RemainingPoints);
+  // A refused enterprise keeps its figures, so only the others' are loaded and stored.
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const double orderPoints = d.Load(state.OrderPoints[s]);
+    sharesLeft[s] = d.Load(state.SharesLeft[s]);
+    refused[s] = true;
+    if (demandShares[s] < sharesLeft[s]) {
+      sharesSold[s] = d.AddExact(d.Load(state.SharesSold[s]), demandShares[s]);
+      pointsPaid[s] =
+          d.AddExact(d.AddExact(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
+      sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
+      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints);
+      playerShares[s] = d.AddExact(d.Load(state.PlayerShares[s]), orderShares[s]);
+      playerPointsPaid[s] = d.AddExact(d.Load(state.PlayerPointsPaid[s]), orderPoints);
+      refused[s] = false;
+    } else {
+      remainingPoints = d.AddExact(orderPoints, remainingPoints);
+    }
+  }
+
+  double totalSharesLeft = kZeroD;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
+  }
+
+  const bool firstRound = state.RoundNumber == 1;
+  const double basePrice = d.Load(state.BasePrice);
+  Column demandRatio;
+  Column newPrice;
+  PerEnterprise<TrendMarkText> marks;
+  const double byDemandSum = 1 / demandSum;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    demandRatio[s] = firstRound ? d.DivByReciprocal(demandShares[s], demandSum, byDemandSum)
+                                : d.Load(state.DemandRatio[s]);
+    double revised = d.Mul(
+        d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
+    if (revised < kCheapestD) {
+      revised = d.Mul(revised, kThreeD);
+    }
+    if (revised > kExpensiveD) {
+      revised = d.Mul(revised, kDampenD);
+    }
+    // The whole part of (revised / price) * 10, both steps rounded in Real6.
+    const auto trendClass =
+        static_cast<std::uint16_t>(d.TruncUnrounded(d.Checked(revised * byPrice[s]) * kTenD));
+    marks[s] = MarkFor(trendClass);
+    newPrice[s] = revised;
+  }
+
+  std::uint8_t waveEnd = 0;
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
+    waveEnd = 1;
+  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
+    waveEnd = 2;
+  }
+
+  if (d.Doubtful()) return false;
+
+  state.RoundBudget = FromDouble(roundBudget);
+  state.AppealSum = FromDouble(appealSum);
+  state.DemandSum = FromDouble(demandSum);
+  state.PointsLeft = FromDouble(pointsLeft);
+  state.RemainingPoints = FromDouble(remainingPoints);
+  state.TotalSharesLeft = FromDouble(totalSharesLeft);
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    state.Appeal[s] = FromDouble(appeal[s]);
+    state.OthersPoints[s] = FromDouble(othersPoints[s]);
+    state.DemandShares[s] = FromDouble(demandShares[s]);
+    state.Refused[s] = refused[s];
+    if (!refused[s]) {
+      state.SharesSold[s] = FromDouble(sharesSold[s]);
+      state.PointsPaid[s] = FromDouble(pointsPaid[s]);
+      state.SharesLeft[s] = FromDouble(sharesLeft[s]);
+      state.PlayerShares[s] = FromDouble(playerShares[s]);
+      state.PlayerPointsPaid[s] = FromDouble(playerPointsPaid[s]);
+      state.LastSalePrice[s] = state.SharePrice[s];
+    }
+    if (firstRound) state.DemandRatio[s] = FromDouble(demandRatio[s]);
+    state.TrendMark[s] = marks[s];
+    state.SharePrice[s] = FromDouble(newPrice[s]);
+  }
+  state.WaveEnd = waveEnd;
+  random = draws;
+  return true;
+}
+
+}  // namespace
+
+void ClearRound(GameState& state, Random& random) {
+  if (!ClearInDouble(state, random)) Clear(state, random);
+}
+
+void ClearRoundExactly(GameState& state, Random& random) {
+  Clear(state, random);
 }
 
 }  // namespace veloran

@@ -1,7 +1,11 @@
 #include "market/normalise_price.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+
+#include "core/real6_double.h"
 
 namespace veloran {
 
@@ -19,6 +23,26 @@ constexpr std::array<Real6, kMostCandidates + 1> kBlockPoints = [] {
   for (int i = 1; i <= kMostCandidates; ++i) points[i] = FromInt(100 * i);
   return points;
 }();
+// The same, for the searches in double.
+constexpr std::array<double, kMostCandidates + 1> kBlockPointsInDouble = [] {
+  std::array<double, kMostCandidates + 1> points{};
+  for (int i = 1; i <= kMostCandidates; ++i) points[i] = ToDouble(kBlockPoints[i]);
+  return points;
+}();
+
+// The share price of a block of up to ten hundreds over a small count of shares, the
+// commonest quotients of the search (a price of 100 to 1000 buys one to ten shares a block),
+// worked out once by the division itself.
+constexpr int kMostTabledShares = 32;
+constexpr std::array<std::array<double, kMostTabledShares + 1>, 11> kSharePrices = [] {
+  std::array<std::array<double, kMostTabledShares + 1>, 11> prices{};
+  for (int i = 1; i <= 10; ++i) {
+    for (int c = 1; c <= kMostTabledShares; ++c) {
+      prices[i][c] = ToDouble(kBlockPoints[i] / FromInt(c));
+    }
+  }
+  return prices;
+}();
 
 int CandidateCount(std::int32_t wholePrice) {
   if (wholePrice >= 0 && wholePrice <= 300) return 3;
@@ -30,7 +54,7 @@ int CandidateCount(std::int32_t wholePrice) {
 
 // The whole shares that a block of t points buys at the price, the nearest count.
 [[gnu::always_inline]] inline Real6 ShareCount(const Real6Divisor& byPrice, Real6 t) {
-  return IntPart(byPrice.Divide(t) + kHalf);
+  return IntPartPlusHalf(byPrice.Divide(t));
 }
 
 // The best block so far: the first with the smallest error, if any comes within 100 points.
@@ -64,6 +88,45 @@ struct BestBlock {
     const Real6 q = ShareCount(byPrice, t);
     if (q > kZero) best.Offer(p, t, q, t / q);
   }
+}
+
+// TryEveryBlock, every operation the same, carried out in double (core/real6_double.h).
+// Returns false, with best untouched, when any operation leaves a doubt.
+[[gnu::always_inline]] inline bool TryEveryBlockInDouble(Real6 price, int n, BestBlock& best) {
+  static constexpr double kHalfD = ToDouble(kHalf);
+  Real6InDouble d;
+  const double p = d.Load(price);
+  const double byPrice = 1 / p;
+  double bestError = ToDouble(best.Error);
+  double bestPrice = 0;
+  int bestBlock = 0;
+  std::int32_t bestCount = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double t = kBlockPointsInDouble[i];
+    // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
+    const std::int32_t count = d.TruncUnrounded(d.Checked(t * byPrice) + kHalfD);
+    if (count > 0) {
+      const double quotient = i <= 10 && count <= kMostTabledShares
+                                  ? kSharePrices[i][count]
+                                  : d.Div(t, static_cast<double>(count));
+      const double error = std::fabs(d.Sub(quotient, p));
+      // As in Offer: a strictly smaller error wins, chosen without a branch.
+      const bool better = error < bestError;
+      bestError = better ? error : bestError;
+      bestPrice = better ? quotient : bestPrice;
+      bestBlock = better ? i : bestBlock;
+      bestCount = better ? count : bestCount;
+    }
+  }
+  if (d.Doubtful()) return false;
+  if (bestBlock > 0) {
+    best.Error = FromDouble(bestError);
+    best.Points = kBlockPoints[bestBlock];
+    best.Shares = FromInt(bestCount);
+    best.Price = FromDouble(bestPrice);
+    best.Found = true;
+  }
+  return true;
 }
 
 // Ninety blocks, for a price above 1000 (so at most 9 shares a block, and the count stays
@@ -110,7 +173,71 @@ struct BestBlock {
   }
 }
 
-VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
+// TryManyBlocks, every operation the same, carried out in double (core/real6_double.h), and
+// passing over runs of blocks that cannot be offered without looking at each: within a run
+// of one count c whose next block is sure to have it too (200 (i + 1) < (2c + 1) W), no block
+// is offered while 100 (i + 1) <= c W, nor once 100 (i - 1) >= c (W + 1), nor any when c is
+// 0. Returns false, with best untouched, when any operation leaves a doubt.
+[[gnu::always_inline]] inline bool TryManyBlocksInDouble(Real6 price, std::int32_t wholePrice,
+                                                         BestBlock& best) {
+  static constexpr double kHalfD = ToDouble(kHalf);
+  Real6InDouble d;
+  const double p = d.Load(price);
+  const double byPrice = 1 / p;
+  const std::int64_t w = wholePrice;
+  const auto countOf = [&](int i, std::int64_t before) __attribute__((always_inline)) {
+    if (std::int64_t{200} * i < (2 * before + 1) * w) return before;
+    return std::int64_t{d.TruncUnrounded(d.Checked(kBlockPointsInDouble[i] * byPrice) + kHalfD)};
+  };
+  double bestError = ToDouble(best.Error);
+  double bestPrice = 0;
+  int bestBlock = 0;
+  std::int64_t bestCount = 0;
+  std::int64_t previous = 0;
+  std::int64_t count = countOf(1, 0);
+  for (int i = 1; i <= kMostCandidates; ++i) {
+    if (previous == count) {
+      // The last block the count is sure to reach unchanged, and where to go on from.
+      const std::int64_t sure =
+          std::min<std::int64_t>(kMostCandidates, ((2 * count + 1) * w - 1) / 200);
+      std::int64_t to = i;
+      if (count == 0 || std::int64_t{100} * (i - 1) >= count * (w + 1)) {
+        to = sure;
+      } else if (std::int64_t{100} * (i + 1) <= count * w) {
+        to = std::min(sure, count * w / 100);
+      }
+      if (to > i) i = static_cast<int>(to);
+    }
+    const std::int64_t next = i < kMostCandidates ? countOf(i + 1, count) : 0;
+    const bool laterIsNearer = next == count && std::int64_t{100} * (i + 1) <= count * w;
+    const bool earlierIsNearer =
+        previous == count && std::int64_t{100} * (i - 1) >= count * (w + 1);
+    if (count > 0 && !laterIsNearer && !earlierIsNearer) {
+      const double quotient = d.Div(kBlockPointsInDouble[i], static_cast<double>(count));
+      const double error = std::fabs(d.Sub(quotient, p));
+      // As in Offer: a strictly smaller error wins.
+      if (error < bestError) {
+        bestError = error;
+        bestPrice = quotient;
+        bestBlock = i;
+        bestCount = count;
+      }
+    }
+    previous = count;
+    count = next;
+  }
+  if (d.Doubtful()) return false;
+  if (bestBlock > 0) {
+    best.Error = FromDouble(bestError);
+    best.Points = kBlockPoints[bestBlock];
+    best.Shares = FromInt(static_cast<std::int32_t>(bestCount));
+    best.Price = FromDouble(bestPrice);
+    best.Found = true;
+  }
+  return true;
+}
+
+VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blockPoints) {
   // Locals: the callers never pass the same value twice.
   const Real6 p = price;
   BestBlock best;
@@ -118,23 +245,30 @@ VELORAN_REAL6_CLONES void Normalise(Real6& price, Real6& blockShares, Real6& blo
   best.Shares = blockShares;
   const std::int32_t wholePrice = TruncToInt(p);
   const int n = CandidateCount(wholePrice);
-  // Every candidate divides by the price: its reciprocal is worked out once.
-  const Real6Divisor byPrice(p);
+  // Every candidate of the exact searches divides by the price: its reciprocal is worked out
+  // once, when one of them is needed.
   if (wholePrice > 1000) {
-    TryManyBlocks(p, byPrice, wholePrice, best);
-  } else {
+    if (!TryManyBlocksInDouble(p, wholePrice, best)) {
+      TryManyBlocks(p, Real6Divisor(p), wholePrice, best);
+    }
+  } else if (!TryEveryBlockInDouble(p, n, best)) {
     // At most ten blocks; ninety only for a negative price, never one of the game's.
-    TryEveryBlock(p, byPrice, n, best);
+    TryEveryBlock(p, Real6Divisor(p), n, best);
   }
   blockPoints = best.Points;
   blockShares = best.Shares;
   price = best.Found ? best.Price : blockPoints / blockShares;
+  return best.Found;
 }
 
 }  // namespace
 
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
   Normalise(price, blockShares, blockPoints);
+}
+
+bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints) {
+  return Normalise(price, blockShares, blockPoints);
 }
 
 }  // namespace veloran

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "core/enterprise_table.h"
@@ -259,6 +261,96 @@ TEST_F(QuietRound, TheWaveGoesOnAtExactlyFivePerCent) {
     ASSERT_EQ(round.TotalSharesLeft, FromInt(shares - c.SharesShort));
     EXPECT_EQ(round.WaveEnd, c.WaveEnd) << c.PointsShort << " " << c.SharesShort;
   }
+}
+
+// ClearRound works a round out in double and turns to Real6 alone when double cannot follow
+// it; either way the state and the draws must be what Real6 alone gives, or both must throw.
+// Random waves with random orders, each round also with one value pushed far toward an end
+// of the range, where the double work is in doubt (or Real6 fails).
+struct Cleared {
+  GameState State;
+  Random Draws;
+  bool Threw = false;
+};
+
+template <typename Clear>
+Cleared Outcome(Clear clear, const GameState& g, const Random& random) {
+  Cleared out{g, random};
+  try {
+    clear(out.State, out.Draws);
+  } catch (const NumericError&) {
+    out.Threw = true;
+  }
+  return out;
+}
+
+Real6 Scaled(Real6 x, int powerOfTwo) {
+  return x * Real6::FromParts(false, static_cast<std::uint8_t>(Real6::kBias + powerOfTwo), 0);
+}
+
+TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
+  std::mt19937 engine(15);
+  int compared = 0;
+  int threw = 0;
+  for (int wave = 0; wave < 300; ++wave) {
+    GameState g;
+    Random random{static_cast<std::uint32_t>(engine())};
+    NewGame(g, random);
+    do {
+      StartRound(g);
+      for (int s = 1; s <= EnterpriseCount; ++s) {
+        const int most = TruncToInt(g.RemainingPoints) / TruncToInt(g.BlockPoints[s]);
+        if (most > 0 && engine() % 4 == 0) {
+          PlaceBlocks(g, s, 1 + static_cast<int>(engine() % static_cast<std::uint32_t>(most)));
+        }
+      }
+      for (int push = 0; push < 6; ++push) {
+        GameState pushed = g;
+        const int s = 1 + static_cast<int>(engine() % EnterpriseCount);
+        const int power = static_cast<int>(engine() % 61) + 40;
+        switch (push) {
+          case 1:
+            pushed.SharePrice[s] = Scaled(pushed.SharePrice[s], -power);
+            break;
+          case 2:
+            pushed.SharePrice[s] = Scaled(pushed.SharePrice[s], power);
+            break;
+          case 3:
+            pushed.DemandRatio[s] = Scaled(pushed.DemandRatio[s], -power);
+            pushed.RoundNumber = 2;
+            break;
+          case 4:
+            pushed.BasePrice = Scaled(pushed.BasePrice, power - 20);
+            break;
+          case 5:
+            // A budget whose product with a large appeal passes the top, over blocks so large
+            // that the quotient comes back small.
+            pushed.PointsLeft =
+                Real6::FromParts(false, Real6::kBias + 119, pushed.PointsLeft.Fraction());
+            for (int t = 1; t <= EnterpriseCount; ++t) {
+              pushed.BlockPoints[t] =
+                  Real6::FromParts(false, Real6::kBias + 118, pushed.BlockPoints[t].Fraction());
+            }
+            pushed.SharePrice[s] = Scaled(pushed.SharePrice[s], -(power / 4));
+            break;
+          default:
+            break;
+        }
+        const Cleared fast = Outcome(ClearRound, pushed, random);
+        const Cleared exact = Outcome(ClearRoundExactly, pushed, random);
+        ++compared;
+        threw += exact.Threw;
+        ASSERT_EQ(fast.Threw, exact.Threw) << "wave " << wave << " push " << push;
+        if (exact.Threw) continue;
+        ASSERT_TRUE(fast.State == exact.State) << "wave " << wave << " push " << push;
+        ASSERT_EQ(fast.Draws.RandomSeed, exact.Draws.RandomSeed);
+      }
+      ClearRound(g, random);
+    } while (g.WaveEnd == 0);
+  }
+  // Both kinds of outcome came up.
+  EXPECT_GT(threw, 0);
+  EXPECT_GT(compared - threw, compared / 2);
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ std::vector<Real6> TrickyPrices() {
       }
     }
   }
-  for (const char* text : {"-0.5", "-3", "-1000.75", "-2939"})
+  // Negative prices, and tiny ones whose share counts pass what an int holds.
+  for (const char* text : {"-0.5", "-3", "-1000.75", "-2939", "0.0000001", "0.00000000001"})
     prices.push_back(Real6::FromDecimal(text));
   std::mt19937_64 gen(20261222);
   for (int k = 0; k < 60000; ++k) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/real6.h"
+#include "core/real6_double.h"
 #include "tests/model/real6_oracle.h"
 
 namespace veloran {
@@ -55,34 +58,77 @@ void CheckPairs(const char* name, const Op& op, const ExactOp& exact,
   }
 }
 
+using Pairs = std::function<std::pair<Real6, Real6>()>;
+using Family = std::function<std::pair<Real6, Real6>(Operands&)>;
+
 // Four families: whole range, close exponents, exponents 38..42 apart (the operand's bits
-// straddle the rounding point) and results built on a halfway point.
-void CheckOperation(const char* name, const Op& op, const ExactOp& exact,
-                    const std::function<std::pair<Real6, Real6>(Operands&)>& halfway) {
+// straddle the rounding point) and results built on a halfway point; check(pairs, count) is
+// called for each.
+void ForEachFamily(const char* name, const Family& halfway,
+                   const std::function<void(const Pairs&, int)>& check) {
   Operands r(std::hash<std::string>{}(name));
-  CheckPairs(
-      name, op, exact,
-      [&] {
-        return std::pair{r.Any(), r.Any()};
-      },
-      kPairs);
-  CheckPairs(
-      name, op, exact,
+  check([&] { return std::pair{r.Any(), r.Any()}; }, kPairs);
+  check(
       [&] {
         const Real6 a = r.Make(r.Between(60, 200));
         return std::pair{a, r.Near(a, 3)};
       },
       kPairs);
-  CheckPairs(
-      name, op, exact,
+  check(
       [&] {
         const Real6 a = r.Make(r.Between(50, 250));
         const int gap = r.Between(38, 42) * (r.Coin() ? 1 : -1);
         return std::pair{a, r.Make(std::clamp(a.Exponent() + gap, 1, 255))};
       },
       kPairs / 2);
-  CheckPairs(
-      name, op, exact, [&] { return halfway(r); }, kPairs);
+  check([&] { return halfway(r); }, kPairs);
+}
+
+void CheckOperation(const char* name, const Op& op, const ExactOp& exact, const Family& halfway) {
+  ForEachFamily(name, halfway,
+                [&](const Pairs& next, int count) { CheckPairs(name, op, exact, next, count); });
+}
+
+// The same operation carried out in double (core/real6_double.h), judged the same way. A
+// result in doubt is no result and is not judged; most operands here lie inside the checked
+// range, so the count of judged results must show that most were.
+using DoubleOp = std::function<double(Real6InDouble&, double, double)>;
+
+void CheckInDouble(const char* name, const DoubleOp& op, const ExactOp& exact,
+                   const Family& halfway, double leastJudged = 1.0 / 3) {
+  int failures = 0;
+  int judged = 0;
+  int all = 0;
+  ForEachFamily(name, halfway, [&](const Pairs& next, int count) {
+    for (int i = 0; i < count && failures < 5; ++i, ++all) {
+      const auto [a, b] = next();
+      Real6InDouble d;
+      const double x = op(d, d.Load(a), d.Load(b));
+      if (d.Doubtful()) continue;
+      ++judged;
+      const std::string verdict = oracle::Judge(exact(a, b), FromDouble(x));
+      if (!verdict.empty()) {
+        ++failures;
+        ADD_FAILURE() << name << " in double " << Show(a) << " , " << Show(b) << " -> "
+                      << Show(FromDouble(x)) << ": " << verdict;
+      }
+    }
+  });
+  EXPECT_GT(judged, leastJudged * all) << name << ": " << judged << " of " << all;
+}
+
+// Whole numbers of up to 40 bits, and now and then one more, whose sums and products need
+// no rounding (and now and then do).
+std::pair<Real6, Real6> WholePair(Operands& r) {
+  const auto whole = [&r] {
+    const int bits = r.Between(1, 41);
+    const std::uint64_t m = std::uint64_t{1} << (bits - 1) | r.Bits(bits - 1);
+    const int lz = __builtin_clzll(m);
+    const std::uint64_t fraction = (m << lz >> 24) & ((std::uint64_t{1} << 39) - 1);
+    return Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(Real6::kBias + bits - 1), fraction);
+  };
+  const Real6 a = whole();
+  return {a, r.Coin() ? whole() : r.Near(a, 2)};
 }
 
 // b is half a step of a (or that plus or minus a little), so a + b or a - b sits on or next to
@@ -150,6 +196,30 @@ std::pair<Real6, Real6> NearHalfwayQuotient(Operands& r) {
           Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), frac(mb))};
 }
 
+// Quotients a hair's breadth from a halfway point: with c odd (41 bits) and b c = -1 or +1
+// modulo 2^41, a = (b c +- 1) / 2^41 gives a / b = (c +- 1/b) / 2^41, within 2^-80 of
+// one. Double arithmetic cannot tell these from the halfway point itself.
+std::pair<Real6, Real6> TightHalfwayQuotient(Operands& r) {
+  constexpr std::uint64_t kMod = std::uint64_t{1} << 41;
+  for (;;) {
+    const std::uint64_t c = kMod / 2 | r.Bits(40) | 1;
+    std::uint64_t inverse = c;  // Newton's iteration doubles the correct low bits
+    for (int i = 0; i < 6; ++i) inverse *= 2 - c * inverse;
+    const bool above = r.Coin();
+    const std::uint64_t b = (above ? 0 - inverse : inverse) & (kMod - 1);
+    if (b < (std::uint64_t{1} << 39) || b >= (std::uint64_t{1} << 40)) continue;
+    __extension__ typedef unsigned __int128 U128;
+    const U128 product = U128{b} * c;
+    const auto a = static_cast<std::uint64_t>((above ? product + 1 : product - 1) >> 41);
+    if (a < (std::uint64_t{1} << 39) || a >= (std::uint64_t{1} << 40)) continue;
+    const int ea = r.Between(70, 190);
+    const int eb = std::clamp(ea + r.Between(-20, 20), 70, 190);
+    const auto frac = [](std::uint64_t m) { return m & ((std::uint64_t{1} << 39) - 1); };
+    return {Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(ea), frac(a)),
+            Real6::FromParts(r.Coin(), static_cast<std::uint8_t>(eb), frac(b))};
+  }
+}
+
 TEST(Real6Exact, Addition) {
   CheckOperation(
       "add", [](Real6 a, Real6 b) { return a + b; }, oracle::ExactSum, HalfStepPair);
@@ -174,6 +244,117 @@ TEST(Real6Exact, Division) {
   // A zero divisor is an error, which the oracle does not judge: keep divisors non-zero.
   CheckOperation(
       "div", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient, NearHalfwayQuotient);
+  CheckOperation(
+      "div, tight", [](Real6 a, Real6 b) { return a / b; }, oracle::ExactQuotient,
+      TightHalfwayQuotient);
+}
+
+// Sums and products taken without rounding: right whenever there is no doubt, and with
+// none for most whole numbers.
+TEST(Real6Exact, InDoubleWithoutRounding) {
+  CheckInDouble(
+      "add exact", [](Real6InDouble& d, double a, double b) { return d.AddExact(a, b); },
+      oracle::ExactSum, WholePair, 0.4);
+  CheckInDouble(
+      "sub exact", [](Real6InDouble& d, double a, double b) { return d.SubExact(a, b); },
+      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, WholePair, 0.4);
+  CheckInDouble(
+      "mul exact", [](Real6InDouble& d, double a, double b) { return d.MulExact(a, b); },
+      oracle::ExactProduct, WholePair, 0.2);
+}
+
+TEST(Real6Exact, InDouble) {
+  CheckInDouble(
+      "add", [](Real6InDouble& d, double a, double b) { return d.Add(a, b); }, oracle::ExactSum,
+      HalfStepPair);
+  CheckInDouble(
+      "sub", [](Real6InDouble& d, double a, double b) { return d.Sub(a, b); },
+      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, HalfStepPair);
+  CheckInDouble(
+      "mul", [](Real6InDouble& d, double a, double b) { return d.Mul(a, b); }, oracle::ExactProduct,
+      HalfwayProduct);
+  CheckInDouble(
+      "div", [](Real6InDouble& d, double a, double b) { return d.Div(a, b); },
+      oracle::ExactQuotient, TightHalfwayQuotient);
+  CheckInDouble(
+      "div by reciprocal",
+      [](Real6InDouble& d, double a, double b) { return d.DivByReciprocal(a, b, 1 / b); },
+      oracle::ExactQuotient, TightHalfwayQuotient);
+}
+
+// Whole numbers out of double agree with TruncToInt and RoundToInt, halves and signs
+// included; past what an int holds they are in doubt where Real6 fails.
+TEST(Real6Exact, WholeNumbersInDouble) {
+  std::vector<Real6> values;
+  for (const char* text : {"0", "0.5", "-0.5", "1.5", "-1.5", "2.5", "-2.5", "0.49999999",
+                           "-0.49999999", "7.75", "-7.25", "1000000.5", "2147483646", "-2147483646",
+                           "2147483646.5", "2147483647", "-2147483648", "2147483648"}) {
+    values.push_back(Real6::FromDecimal(text));
+  }
+  Operands r(31);
+  for (int i = 0; i < 20000; ++i) values.push_back(r.Make(r.Between(100, 170)));
+  for (const Real6 x : values) {
+    for (const bool rounding : {false, true}) {
+      std::optional<std::int32_t> want;
+      try {
+        want = rounding ? RoundToInt(x) : TruncToInt(x);
+      } catch (const NumericError&) {
+      }
+      Real6InDouble d;
+      const double v = d.Load(x);
+      const std::int32_t got = rounding ? d.Round(v) : d.Trunc(v);
+      if (d.Doubtful()) {
+        // Only at the edge of what an int holds, where Real6 may still succeed.
+        EXPECT_GE(std::abs(v), 2147483645.0) << Show(x);
+      } else {
+        ASSERT_TRUE(want.has_value()) << Show(x);
+        EXPECT_EQ(got, *want) << Show(x) << (rounding ? " rounded" : " cut");
+      }
+    }
+  }
+}
+
+// TruncUnrounded and RoundUnrounded take a value worked out without the Real6 roundings of
+// the steps before: the whole number must be the one the Real6 steps give, unless in doubt.
+// Ratios at or a unit or two from whole numbers and halves come up as well as random ones.
+TEST(Real6Exact, WholeNumbersOfUnroundedSteps) {
+  Operands r(41);
+  int judged = 0;
+  int all = 0;
+  const Real6 ten = FromInt(10);
+  const Real6 three = FromInt(3);
+  for (int i = 0; i < 300000; ++i) {
+    const Real6 a = r.Make(r.Between(125, 145));
+    Real6 b;
+    switch (r.Between(0, 2)) {
+      case 0:  // a whole ratio, or one a hair off: (b / a) * 10 is near a whole number
+        b = a * FromInt(r.Between(1, 4000));
+        break;
+      case 1:  // a ratio near a half: ((b * 3) / a) / 3 rounds near a halfway point
+        b = a * (FromInt(r.Between(1, 4000)) + Real6::FromDecimal("0.5"));
+        break;
+      default:
+        b = r.Make(r.Between(125, 145));
+        break;
+    }
+    if (r.Coin()) b = Real6::FromParts(b.IsNegative(), b.Exponent(), b.Fraction() ^ r.Bits(2));
+    Real6InDouble forCut;
+    Real6InDouble forRound;
+    const double x = Real6InDouble::Load(a);
+    const double y = Real6InDouble::Load(b);
+    const std::int32_t cut = forCut.TruncUnrounded(y * (1 / x) * 10);
+    const std::int32_t rounded = forRound.RoundUnrounded(y * 3 / x / 3);
+    all += 2;
+    if (!forCut.Doubtful()) {
+      ++judged;
+      ASSERT_EQ(cut, TruncToInt((b / a) * ten)) << Show(a) << " " << Show(b);
+    }
+    if (!forRound.Doubtful()) {
+      ++judged;
+      ASSERT_EQ(rounded, RoundToInt(((b * three) / a) / three)) << Show(a) << " " << Show(b);
+    }
+  }
+  EXPECT_GT(judged, all / 3);
 }
 
 TEST(Real6Exact, FromRatioAndFromInt) {

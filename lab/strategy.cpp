@@ -176,20 +176,20 @@ class LineParser {
     if ((keyword != "round" && keyword != "rounds") || words.size() != 2) {
       Fail(head.Column, "expected \"round N\", \"round N-M\" or \"round N+\"");
     }
-    Span spec = words[1];
-    if (spec.Text.ends_with('+')) {
-      rule.First = Round(spec.Upto(spec.Text.size() - 1));
+    const Span roundWord = words[1];
+    if (roundWord.Text.ends_with('+')) {
+      rule.First = Round(roundWord.Upto(roundWord.Text.size() - 1));
       rule.Last = kLastRound;
       return;
     }
-    const std::size_t dash = spec.Text.find('-');
+    const std::size_t dash = roundWord.Text.find('-');
     if (dash == std::string_view::npos) {
-      rule.First = rule.Last = Round(spec);
+      rule.First = rule.Last = Round(roundWord);
       return;
     }
-    rule.First = Round(spec.Upto(dash));
-    rule.Last = Round(spec.From(dash + 1));
-    if (rule.Last < rule.First) Fail(spec.Column, "the rounds run backwards");
+    rule.First = Round(roundWord.Upto(dash));
+    rule.Last = Round(roundWord.From(dash + 1));
+    if (rule.Last < rule.First) Fail(roundWord.Column, "the rounds run backwards");
   }
 
   Item ParseItem(Span part) const {

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3)
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 ncurses-term)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -23,7 +23,7 @@ COLUMNS, ROWS = 100, 30
 INTRO = " V E L O R A N "
 FIRST_SHEET = " Objednavka 1.kola "
 POINTS_DIALOG = "Pocet bodu:"
-TOO_SMALL = "VELORAN needs a terminal of at least 80 x 25"
+TOO_SMALL = "Okno terminalu je prilis male"
 
 failures = []
 
@@ -145,7 +145,7 @@ def test_shrink_and_grow(workdir):
     check("shrunk: the message instead of the game", FIRST_SHEET not in capture())
     keys("Down")  # must not act while the game cannot be seen
     resize(79, 25)
-    wait_for_text("this one is 79x25")
+    wait_for_text("79x25. Zvetste je, prosim.")
     resize(COLUMNS, ROWS)
     wait_for_text(FIRST_SHEET)
     time.sleep(0.2)

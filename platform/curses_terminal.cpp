@@ -481,7 +481,9 @@ struct CursesTerminal::Impl {
     sigemptyset(&stop.sa_mask);
     struct sigaction ours = {};
     sigaction(SIGTSTP, &stop, &ours);
-    raise(SIGTSTP);
+    // The whole process group, as the shell would stop it: a script or a subshell that runs
+    // the game stops with it.
+    kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     // Ended while stopped: the terminal is the shell's already.
     if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
@@ -665,7 +667,9 @@ void CursesTerminal::Restore() {
   if (impl_->restored) return;
   impl_->restored = true;
   impl_->Leave();
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  // Keys not read are not for the shell; but a game ended while stopped is in the background,
+  // and the shell's input is not ours to drop.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
   alarm(0);
   impl_->RestoreSignals();
   close(wakeRead);

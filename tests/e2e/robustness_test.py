@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The real binary in tmux, treated roughly: the window shrinks and grows mid-game, the program
-gets SIGTERM, SIGHUP and Ctrl+C, a flood of keys, and no terminal at all. After every way out
-the terminal must be as it was: the same stty modes, the cursor shown, the main screen back.
+gets every kind of ending signal, Ctrl+C and Ctrl+\\, is suspended and brought back, gets a
+flood of keys and refused keys, exported LINES and COLUMNS, and no terminal at all. After every
+way out the terminal must be as it was: the same stty modes, the cursor shown, the main screen
+back.
 
 Usage: robustness_test.py path/to/veloran
 """
@@ -72,22 +74,56 @@ def literal(text):
 class Game:
     """One start of the game in the pane's shell, with the terminal's modes noted around it."""
 
-    def __init__(self, workdir, name, stdin=None):
+    def __init__(self, workdir, name, stdin=None, env="", suspended=False):
+        """With suspended, the command line ends with the game, so that the shell is back when
+        the game stops; resume() then finishes it. The game runs under a shell of its own that
+        notes its exit code, so that end_stopped() can end it with kill %1 and still tell."""
         self.dir = os.path.join(workdir, name)
         os.makedirs(self.dir)
         redirect = f" < {shlex.quote(stdin)}" if stdin else ""
-        q = lambda f: shlex.quote(os.path.join(self.dir, f))
-        literal(f"stty -g > {q('before')}; {shlex.quote(GAME)}{redirect} 2> {q('stderr')}; "
-                f"echo $? > {q('rc.tmp')}; stty -g > {q('after')}; mv {q('rc.tmp')} {q('rc')}")
+        run = f"{env}{shlex.quote(GAME)}{redirect} 2> {self.q('stderr')}"
+        if suspended:
+            inner = f"trap true TERM; {run}; echo $? > {self.q('code')}"
+            literal(f"stty -g > {self.q('before')}; sh -c {shlex.quote(inner)}")
+        else:
+            literal(f"stty -g > {self.q('before')}; {run}; {self.finish()}")
         keys("Enter")
+
+    def q(self, name):
+        return shlex.quote(os.path.join(self.dir, name))
+
+    def finish(self):
+        return (f"echo $? > {self.q('rc.tmp')}; stty -g > {self.q('after')}; "
+                f"mv {self.q('rc.tmp')} {self.q('rc')}")
+
+    def wait_stopped(self):
+        """The shell's prompt back over a stopped game; notes the modes it has then."""
+        wait_until("the shell to report the stop", lambda: "Stopped" in capture())
+        literal(f"stty -g > {self.q('stopped')}")
+        keys("Enter")
+        noted = os.path.join(self.dir, "stopped")
+        wait_until("the modes while stopped",
+                   lambda: os.path.exists(noted) and os.path.getsize(noted) > 0)
+
+    def resume(self):
+        literal(f"fg; {self.finish_from_code()}")
+        keys("Enter")
+
+    def end_stopped(self):
+        literal(f"kill %1; {self.finish_from_code()}")
+        keys("Enter")
+
+    def finish_from_code(self):
+        code = self.q("code")
+        return (f"while [ ! -e {code} ]; do sleep 0.1; done; cat {code} > {self.q('rc.tmp')}; "
+                f"stty -g > {self.q('after')}; mv {self.q('rc.tmp')} {self.q('rc')}")
 
     def file(self, name):
         with open(os.path.join(self.dir, name)) as f:
             return f.read()
 
     def pid(self):
-        shell = pane("#{pane_pid}")
-        out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", shell],
+        out = subprocess.run(["ps", "-o", "pid=,comm=", "-t", pane("#{pane_tty}")],
                              capture_output=True, text=True).stdout
         for line in out.splitlines():
             pid, comm = line.split(None, 1)
@@ -213,6 +249,84 @@ def test_key_flood(workdir):
     check_restored("flood", game)
 
 
+def test_suspend_and_fg(workdir, how):
+    game = Game(workdir, f"suspend-{how}", suspended=True)
+    game.to_first_sheet()
+    keys("Down")
+    time.sleep(0.2)
+    before = capture(escapes=True)
+    pid = wait_until("the game's process", game.pid)
+    if how == "ctrl-z":
+        keys("C-z")
+    else:
+        os.killpg(os.getpgid(pid), 19)  # SIGSTOP to the job, which no program can catch
+    game.wait_stopped()
+    if how == "ctrl-z":
+        check(f"{how}: the shell's modes while stopped", game.file("stopped") == game.file("before"),
+              f"\n  before  {game.file('before').strip()}\n  stopped {game.file('stopped').strip()}")
+        check(f"{how}: main screen while stopped", pane("#{alternate_on}") == "0")
+    game.resume()
+    wait_for_text(FIRST_SHEET)
+    time.sleep(0.3)
+    check(f"{how}: the screen as it was after fg", capture(escapes=True) == before)
+    keys("F10")  # read at once, without Enter: the game's own modes are back
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check(f"{how} and fg: quit with yes ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored(f"{how} and fg", game)
+
+
+def test_suspended_game_killed(workdir):
+    game = Game(workdir, "suspend-kill", suspended=True)
+    game.to_first_sheet()
+    keys("C-z")
+    game.wait_stopped()
+    game.end_stopped()
+    rc = game.wait_exit()
+    check("kill %1 on a suspended game: exit code 143", rc == 143, f"(exit code {rc})")
+    check_restored("kill %1 on a suspended game", game)
+
+
+def test_ctrl_backslash(workdir):
+    game = Game(workdir, "ctrl-backslash")
+    game.to_first_sheet()
+    keys("C-\\")
+    rc = game.wait_exit()
+    check("Ctrl+\\: exit code 131", rc == 131, f"(exit code {rc})")
+    check_restored("Ctrl+\\", game)
+
+
+def test_refused_flood_then_f10(workdir):
+    game = Game(workdir, "refused")
+    game.to_first_sheet()
+    keys("Enter")
+    wait_for_text(POINTS_DIALOG)
+    # The field fills at once; every digit after that is refused with a warble.
+    literal("9" * 300)
+    keys("F10")
+    started = time.monotonic()
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)", timeout=40)
+    took = time.monotonic() - started
+    check(f"300 refused digits: F10 acts within a second (after {took:.2f} s)", took < 1.0)
+    keys("a")
+    rc = game.wait_exit()
+    check("refused digits: quit with yes ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored("refused digits", game)
+
+
+def test_exported_size(workdir):
+    game = Game(workdir, "exported", env="LINES=10 COLUMNS=40 ")
+    wait_for_text(INTRO)
+    check("exported LINES and COLUMNS: no request to enlarge", TOO_SMALL not in capture())
+    keys("Escape")
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check("exported LINES and COLUMNS: quit ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored("exported LINES and COLUMNS", game)
+
+
 def test_stdin_not_a_terminal(workdir):
     game = Game(workdir, "nostdin", stdin="/dev/null")
     rc = game.wait_exit()
@@ -256,6 +370,16 @@ def main():
         for test in (test_shrink_and_grow,
                      lambda d: test_signal(d, "SIGTERM", 15),
                      lambda d: test_signal(d, "SIGHUP", 1),
+                     lambda d: test_signal(d, "SIGQUIT", 3),
+                     lambda d: test_signal(d, "SIGUSR1", 10),
+                     lambda d: test_signal(d, "SIGPIPE", 13),
+                     lambda d: test_signal(d, "SIGALRM", 14),
+                     lambda d: test_suspend_and_fg(d, "ctrl-z"),
+                     lambda d: test_suspend_and_fg(d, "SIGSTOP"),
+                     test_suspended_game_killed,
+                     test_ctrl_backslash,
+                     test_refused_flood_then_f10,
+                     test_exported_size,
                      lambda d: test_ctrl_c_in_dialog(d, twice=False),
                      lambda d: test_ctrl_c_in_dialog(d, twice=True),
                      test_key_flood,

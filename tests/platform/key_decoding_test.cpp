@@ -100,12 +100,26 @@ TEST(KeyDecoding, KeysCursesKnowsOnlyByName) {
     std::optional<KeyPress> Expected;
   };
   const std::vector<NameCase> cases = {
-      {"kUP5", Ext(141)},    {"kDN5", Ext(145)},       {"kLFT5", Ext(115)},    {"kRIT5", Ext(116)},
-      {"kHOM5", Ext(119)},   {"kEND5", Ext(117)},      {"kPRV5", Ext(132)},    {"kNXT5", Ext(118)},
-      {"kIC5", Ext(146)},    {"kDC5", Ext(147)},       {"kUP3", Ext(152)},     {"kDC3", Ext(163)},
-      {"kUP2", Ext(ScanUp)}, {"kHOM2", Ext(ScanHome)}, {"kUP6", std::nullopt},  // Ctrl+Shift: no
-                                                                                // DOS code
-      {"kUP", std::nullopt}, {"kUP9", std::nullopt},   {"kxIN", std::nullopt}, {"", std::nullopt},
+      {"kUP5", Ext(141)},
+      {"kDN5", Ext(145)},
+      {"kLFT5", Ext(115)},
+      {"kRIT5", Ext(116)},
+      {"kHOM5", Ext(119)},
+      {"kEND5", Ext(117)},
+      {"kPRV5", Ext(132)},
+      {"kNXT5", Ext(118)},
+      {"kIC5", Ext(146)},
+      {"kDC5", Ext(147)},
+      {"kUP3", Ext(152)},
+      {"kDC3", Ext(163)},
+      {"kUP2", Ext(ScanUp)},
+      {"kHOM2", Ext(ScanHome)},
+      {"kUP6", std::nullopt},  // Ctrl+Shift: no
+                               // DOS code
+      {"kUP", std::nullopt},
+      {"kUP9", std::nullopt},
+      {"kxIN", std::nullopt},
+      {"", std::nullopt},
   };
   for (const NameCase& c : cases) {
     const std::optional<KeyPress> got = DecodeKeyName(c.Name);

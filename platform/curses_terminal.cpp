@@ -649,6 +649,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
     // them all at the end either.
     orig_colors = nullptr;
     start_color();
+    // Every cell of the game has colours of its own; the terminal's defaults as colour pair 0
+    // make curses' return to normal after each update the shortest it can be.
+    use_default_colors();
   }
   impl->PrepareEmergencyLeave();
   impl->BuildGlyphs();

@@ -701,15 +701,26 @@ void CursesTerminal::TakeTypedKeys(bool pausing) {
     decoded.clear();
     const CursesKeyInput::Got got = impl_->input.Next(decoded);
     if (got == CursesKeyInput::Got::Resize) {
-      impl_->Draw();
+      // As on SIGWINCH: the size taken anew and every cell handed to curses again.
+      impl_->FollowWindowSize();
       continue;
     }
     if (got == CursesKeyInput::Got::Mouse) {
       MEVENT event{};
       if (getmouse(&event) == OK) {
-        // The wheel scrolls as the arrow keys do.
-        if ((event.bstate & BUTTON4_PRESSED) != 0) decoded.push_back(KeyPress{0, ScanUp});
-        if ((event.bstate & BUTTON5_PRESSED) != 0) decoded.push_back(KeyPress{0, ScanDown});
+        // The first button's press and the wheel, with the cell of the screen they came
+        // from; whatever lies off the screen counts as no cell.
+        const int column = event.x - impl_->originLeft + 1;
+        const int row = event.y - impl_->originTop + 1;
+        const bool onScreen =
+            column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
+        auto report = [&](std::uint8_t scan) {
+          decoded.push_back(KeyPress{0, scan, static_cast<std::uint8_t>(onScreen ? column : 0),
+                                     static_cast<std::uint8_t>(onScreen ? row : 0)});
+        };
+        if ((event.bstate & BUTTON4_PRESSED) != 0) report(ScanWheelUp);
+        if ((event.bstate & BUTTON5_PRESSED) != 0) report(ScanWheelDown);
+        if ((event.bstate & BUTTON1_PRESSED) != 0 && onScreen) report(ScanMouseClick);
       }
     }
     for (const KeyPress key : decoded) {

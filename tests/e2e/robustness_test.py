@@ -162,6 +162,7 @@ def check_restored(name, game):
           f"\n  before {game.file('before').strip()}\n  after  {game.file('after').strip()}")
     check(f"{name}: cursor visible", pane("#{cursor_flag}") == "1")
     check(f"{name}: alternate screen left", pane("#{alternate_on}") == "0")
+    check(f"{name}: mouse reporting off", pane("#{mouse_any_flag}") == "0")
 
 
 def resize(columns, rows):
@@ -265,10 +266,12 @@ def test_suspend_and_fg(workdir, how):
         check(f"{how}: the shell's modes while stopped", game.file("stopped") == game.file("before"),
               f"\n  before  {game.file('before').strip()}\n  stopped {game.file('stopped').strip()}")
         check(f"{how}: main screen while stopped", pane("#{alternate_on}") == "0")
+        check(f"{how}: no mouse reporting while stopped", pane("#{mouse_any_flag}") == "0")
     game.resume()
     wait_for_text(FIRST_SHEET)
     time.sleep(0.3)
     check(f"{how}: the screen as it was after fg", capture(escapes=True) == before)
+    check(f"{how}: mouse reporting back after fg", pane("#{mouse_any_flag}") == "1")
     keys("F10")  # read at once, without Enter: the game's own modes are back
     wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
     keys("a")
@@ -327,6 +330,69 @@ def test_exported_size(workdir):
     check_restored("exported LINES and COLUMNS", game)
 
 
+def mouse(button, column, row, release=False):
+    """A mouse report (1-based pane column and row) typed into the pane as the terminal sends
+    it to a program under TERM=tmux-256color: the X10 form, three bytes after ESC [ M."""
+    code = 3 if release else button
+    report = "\033[M" + chr(32 + code) + chr(32 + column) + chr(32 + row)
+    # tmux takes a ';' that ends an argument for the end of its command.
+    literal(report[:-1] + "\\;" if report.endswith(";") else report)
+
+
+def click(column, row):
+    """A press and release of the first button, as a terminal reports a click."""
+    mouse(0, column, row)
+    mouse(0, column, row, release=True)
+
+
+def bar_row():
+    """The pane row of the order sheet's bar: the only row in bright white on black."""
+    rows = capture(escapes=True).splitlines()
+    found = [i + 1 for i, line in enumerate(rows) if "\033[38;5;231m\033[48;5;16m " in line
+             and "\u2551" in line]
+    return found[0] if len(found) == 1 else None
+
+
+def test_mouse_on_sheet(workdir):
+    game = Game(workdir, "mouse")
+    game.to_first_sheet()
+    rows = capture().splitlines()
+    first_item = next(i for i, line in enumerate(rows) if "\u2562" in line) + 2
+    column = rows[first_item - 1].index("\u2551") + 3
+    check("mouse: the bar starts on the first row", bar_row() == first_item, f"({bar_row()})")
+    check("mouse: reporting asked for", pane("#{mouse_any_flag}") == "1")
+
+    def name_on(row):
+        return capture().splitlines()[row - 1][column - 1:column + 20].strip()
+
+    names = [name_on(first_item + k) for k in range(4)]
+    # A click on the third row moves the bar there; a click on the bar is Enter.
+    click(column, first_item + 2)
+    wait_until("the bar on the clicked row", lambda: bar_row() == first_item + 2)
+    click(column, first_item + 2)
+    wait_for_text(POINTS_DIALOG)
+    keys("Escape")
+    wait_until("the dialog to close", lambda: POINTS_DIALOG not in capture())
+    # Three steps of the wheel scroll the page under the bar; one back scrolls it back a row.
+    for _ in range(3):
+        mouse(65, column, first_item + 5)
+    wait_until("the wheel to scroll the page", lambda: name_on(first_item) == names[3])
+    check("mouse: the bar stays on its row while the wheel scrolls", bar_row() == first_item + 2,
+          f"({bar_row()})")
+    mouse(64, column, first_item + 5)
+    wait_until("the wheel to scroll back", lambda: name_on(first_item) == names[2])
+    # F10 on the key-hint row asks about quitting.
+    hints = capture().splitlines()
+    hint_row = next(i for i, line in enumerate(hints) if "F10 konec hry" in line) + 1
+    click(hints[hint_row - 1].index("F10") + 2, hint_row)
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check("mouse: a click, a click on the bar, the wheel and F10 on the hint row", rc == 0,
+          f"(exit code {rc})")
+    check_restored("mouse", game)
+
+
 def test_stdin_not_a_terminal(workdir):
     game = Game(workdir, "nostdin", stdin="/dev/null")
     rc = game.wait_exit()
@@ -380,6 +446,7 @@ def main():
                      test_ctrl_backslash,
                      test_refused_flood_then_f10,
                      test_exported_size,
+                     test_mouse_on_sheet,
                      lambda d: test_ctrl_c_in_dialog(d, twice=False),
                      lambda d: test_ctrl_c_in_dialog(d, twice=True),
                      test_key_flood,

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/kit.h"
 #include "platform/screen_memory.h"
 
@@ -671,6 +672,41 @@ TEST(TerminalSession, EveryStartUpFailureSaysWhatFailed) {
   const int status = closed.Finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+TEST(TerminalSession, TheMouseWhereTheTerminalReportsIt) {
+  PtyChild child(
+      [] {
+        keysRead.clear();
+        WriteText("READY");
+        for (;;) {
+          const KeyCode key = ReadKeyOrMouse();
+          if (key.Code == 'q') return 7;
+          keysRead += std::to_string(key.Code);
+          if (key.Extended && IsMouseScan(key.Code)) {
+            keysRead +=
+                "@" + std::to_string(Kit().Mouse.Column) + ":" + std::to_string(Kit().Mouse.Row);
+          }
+          keysRead += ",";
+        }
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  // Reporting asked for in the SGR form, which has no limit on the columns.
+  EXPECT_NE(child.Output().find("\033[?1006;1000h"), std::string::npos) << child.Output();
+  // Wheel up and down, a press and release of the first button at column 11, row 4, a press
+  // of the second button.
+  child.Type("\033[<64;5;5M\033[<65;5;5M\033[<0;11;4M\033[<0;11;4m\033[<1;3;3M");
+  std::this_thread::sleep_for(100ms);
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=241@5:5,242@5:5,240@11:4,");
+  // Reporting is off again before the terminal is given back.
+  const std::size_t off = child.Output().rfind("\033[?1006;1000l");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(off, child.Output().rfind(kLeaveAltScreen));
 }
 
 }  // namespace

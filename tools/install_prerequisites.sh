@@ -5,9 +5,10 @@
 #   bash tools/install_prerequisites.sh --tests   # to build and run every test
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libncurses-dev)
+packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 ncurses-term)
+  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 ncurses-term
+             gnuplot-nox)
 fi
 missing=()
 for p in "${packages[@]}"; do

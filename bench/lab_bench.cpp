@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/game_state.h"
+#include "lab/engine.h"
+#include "lab/strategy.h"
+#include "lab/sweep.h"
+#include "market/clear_round.h"
+#include "market/start_round.h"
+
+namespace veloran::lab {
+namespace {
+
+// The same 1024 clock courses for every benchmark here.
+const std::vector<std::uint32_t>& Seeds() {
+  static const std::vector<std::uint32_t> seeds = [] {
+    const CourseSet courses = RandomCourses(1024, 2024);
+    std::vector<std::uint32_t> out;
+    for (std::uint64_t k = 0; k < courses.Count; ++k) out.push_back(CourseSeed(courses, k));
+    return out;
+  }();
+  return seeds;
+}
+
+constexpr const char* kFewOrders =
+    "round 1: Banka 300, Automobilka 300, Pivovar 300\nround 2: cheapest 2\n"
+    "round 3+: follow-accepted";
+
+// The reference: the game's round loop on the model, no strategy, no orders.
+void BM_ModelWaveNoOrders(benchmark::State& bench) {
+  std::size_t i = 0;
+  for (auto _ : bench) {
+    GameState g;
+    Random random{Seeds()[i++ % Seeds().size()]};
+    NewGame(g, random);
+    do {
+      StartRound(g);
+      ClearRound(g, random);
+    } while (g.WaveEnd == 0);
+    benchmark::DoNotOptimize(g.PointsLeft);
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+BENCHMARK(BM_ModelWaveNoOrders);
+
+void LabWave(benchmark::State& bench, const char* text) {
+  const Strategy strategy = ParseStrategy(text);
+  std::size_t i = 0;
+  GameState g;
+  for (auto _ : bench) {
+    const WaveOutcome out = PlayWave(strategy, Seeds()[i++ % Seeds().size()], g);
+    benchmark::DoNotOptimize(out.Record.Points);
+  }
+  bench.SetItemsProcessed(bench.iterations());
+}
+BENCHMARK_CAPTURE(LabWave, NoOrders, "");
+BENCHMARK_CAPTURE(LabWave, FewOrders, kFewOrders);
+
+// Waves per second of a whole sweep with N threads; per_thread shows the scaling.
+void BM_LabSweep(benchmark::State& bench) {
+  const std::vector<Strategy> strategies = {ParseStrategy(kFewOrders)};
+  const auto threads = static_cast<unsigned>(bench.range(0));
+  const CourseSet courses = RandomCourses(60000, 9);
+  for (auto _ : bench) {
+    const SweepResult sweep = RunSweep(strategies, courses, threads);
+    benchmark::DoNotOptimize(sweep.Played);
+  }
+  const double waves = static_cast<double>(bench.iterations() * courses.Count);
+  bench.counters["waves_per_s"] = benchmark::Counter(waves, benchmark::Counter::kIsRate);
+  bench.counters["per_thread"] = benchmark::Counter(waves / threads, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabSweep)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace veloran::lab

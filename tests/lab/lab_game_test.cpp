@@ -1,0 +1,142 @@
+// The lab plays the game's waves: the orders a strategy books, typed key by key into the real
+// order sheets of the whole game, leave the game in the very states the lab saw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/real6_text.h"
+#include "game/game_flow.h"
+#include "game/game_records.h"
+#include "lab/engine.h"
+#include "lab/strategy.h"
+#include "platform/keys.h"
+#include "tests/support/screen_text.h"
+
+namespace veloran::lab {
+namespace {
+
+struct Booking {
+  int Enterprise;
+  std::uint16_t Points;
+};
+
+// What the lab did and saw, round by round.
+struct LabWave : WaveObserver {
+  std::vector<std::vector<Booking>> Bookings;
+  std::vector<GameState> AtSheetEnd;
+  std::vector<GameState> AfterClearing;
+  GameState Final;
+
+  void OrderBooked(const GameState& g, int s, std::uint16_t points) override {
+    Bookings.resize(g.RoundNumber);
+    Bookings[g.RoundNumber - 1u].push_back({s, points});
+  }
+  void SheetClosed(const GameState& g) override {
+    Bookings.resize(g.RoundNumber);
+    AtSheetEnd.push_back(g);
+  }
+  void RoundCleared(const GameState& g) override { AfterClearing.push_back(g); }
+};
+
+bool OnScreen(const std::string& text) {
+  for (const std::string& row : veloran::testing::ScreenText()) {
+    if (row.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Plays the whole game once on the course, typing the lab's bookings into the sheets, and
+// compares the game's state with the lab's at the end of every sheet, at every round result
+// and at the wave result. Returns how many states were compared.
+int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock) {
+  veloran::testing::HeadlessScreen screen;
+  HeadlessBackend& keys = screen.Keys();
+  keys.SetClock(clock);
+  GameRecords game;
+  int compared = 0;
+  int typedRound = 0;
+  const auto same = [&](GameState expected, const char* where) {
+    expected.EnteredPoints = game.State.EnteredPoints;  // the sheets' own hand-over field
+    EXPECT_TRUE(game.State == expected)
+        << where << " of round " << static_cast<int>(game.State.RoundNumber);
+    ++compared;
+  };
+  keys.OnReadKey = [&] {
+    if (keys.PendingKeys() != 0) return;
+    const int round = game.State.RoundNumber;
+    if (OnScreen("Opravdu chcete ukoncit hru") || OnScreen("Pocet bodu:")) {
+      ADD_FAILURE() << "a key went astray in round " << round;
+      keys.Type(KeyEsc);
+    } else if (OnScreen("Chcete hrat znovu ? (A/N)")) {
+      keys.Type('N');
+    } else if (OnScreen("Vase objednavky      byly")) {
+      same(lab.AfterClearing.at(static_cast<std::size_t>(round - 1)), "the round result");
+      keys.Type(' ');
+    } else if (OnScreen(" Vysledek privatizacni vlny ") ||
+               OnScreen("Takhle se da prijit o 1000 Kcs !!")) {
+      same(lab.Final, "the wave result");
+      keys.Type(' ');
+    } else if (OnScreen(" Objednavka " + std::to_string(round) + ".kola ")) {
+      if (typedRound != round) {
+        typedRound = round;
+        int bar = 1;
+        for (const Booking& b : lab.Bookings.at(static_cast<std::size_t>(round - 1))) {
+          for (; bar < b.Enterprise; ++bar) keys.TypeExtended(ScanDown);
+          for (; bar > b.Enterprise; --bar) keys.TypeExtended(ScanUp);
+          keys.Type(KeyEnter);
+          keys.Type(KeyCtrlY);
+          keys.TypeText(FormatInt(b.Points, 0) + "\r");
+        }
+        if (keys.PendingKeys() != 0) return;
+      }
+      // Every order typed: the sheet must hold what the lab booked.
+      same(lab.AtSheetEnd.at(static_cast<std::size_t>(round - 1)), "the end of the sheet");
+      keys.Type(KeyEsc);
+    } else if (OnScreen(" Vyberte si : ")) {
+      if (!standard) keys.TypeExtended(ScanDown);
+      keys.Type(KeyEnter);
+    } else if (OnScreen(" Ekonomicke udaje o podnicich ")) {
+      keys.Type(KeyEsc);
+    } else {
+      keys.Type(' ');  // the intro and the credits
+    }
+  };
+  EXPECT_EQ(RunGame(game), 0);
+  keys.OnReadKey = nullptr;
+  return compared;
+}
+
+TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
+  const char* const strategies[] = {
+      "round 1: Banka 300, Automobilka 300\nround 2+: follow-accepted",
+      "round 1: Pivovar 2 blocks, 17 300\nthen: cheapest 3\nround 3: most-shares-per-point",
+      "on-refusal: all-left\nround 1: Sklarny 700, Tiskarny 50%\nround 2+: cheapest 2 accepted",
+      "hold until round 2\nround 2: Banka 300, Banka 1 block, Zelezarny all",
+  };
+  struct Course {
+    bool Standard;
+    ClockTime Clock;
+  };
+  const Course courses[] = {{true, {}}, {false, {13, 45, 12, 34}}, {false, {7, 1, 52, 15}}};
+  for (const char* text : strategies) {
+    for (const Course& course : courses) {
+      Random seeding;
+      SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
+                                       course.Clock.Seconds, course.Clock.Hundredths});
+      LabWave lab;
+      PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
+               &lab);
+      SCOPED_TRACE(std::string(text) +
+                   (course.Standard ? " on the standard course" : " on a clock"));
+      int bookings = 0;
+      for (const auto& round : lab.Bookings) bookings += static_cast<int>(round.size());
+      ASSERT_GT(bookings, 0) << "a strategy that books nothing tests nothing here";
+      const int compared = TypeIntoTheGame(lab, course.Standard, course.Clock);
+      EXPECT_GT(compared, static_cast<int>(lab.AtSheetEnd.size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veloran::lab

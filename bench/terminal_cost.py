@@ -4,10 +4,15 @@ ten-line ncurses program that moves a bar over 20 rows the same way (built here,
 the same run), and the bytes sent to the terminal for one digit typed in the points dialog.
 Both run on a pseudo-terminal of 80 x 25, TERM=xterm-256color, LANG=C.UTF-8.
 
-Usage: bench/terminal_cost.py path/to/veloran [moves]   (default 2000 moves)
+The CPU time comes in clock ticks of the kernel (10 ms here), so a short run is rough; with
+--instructions both programs run under callgrind, which counts the instructions of the bar
+moves alone (started and stopped around them), a figure that does not drift from run to run.
+
+Usage: bench/terminal_cost.py path/to/veloran [moves] [--instructions]   (default 2000 moves)
 """
 
 import fcntl
+import glob
 import os
 import pty
 import select
@@ -36,13 +41,18 @@ int main() {
 
 
 class Pty:
-    def __init__(self, argv):
+    def __init__(self, argv, counted_into=None):
+        """With counted_into, the program runs under callgrind, counting nothing until told."""
+        if counted_into:
+            argv = ["valgrind", "--tool=callgrind", "--instr-atstart=no",
+                    f"--callgrind-out-file={counted_into}", *argv]
+        self.counted_into = counted_into
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
             for name in ("LINES", "COLUMNS", "LC_ALL"):
                 os.environ.pop(name, None)
-            os.execv(argv[0], argv)
+            os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         self.out = b""
 
@@ -80,6 +90,31 @@ class Pty:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def counting(self, on):
+        """Counting on, or off with what was counted written out at once."""
+        if self.counted_into:
+            control = ["callgrind_control", str(self.pid)]
+            if on:
+                control[1:1] = ["-i", "on"]
+                subprocess.run(control, check=True, capture_output=True)
+            else:
+                for option in (["-i", "off"], ["-d"]):
+                    subprocess.run(control[:1] + option + control[1:], check=True,
+                                   capture_output=True)
+
+    def instructions(self):
+        """The instructions counted, once the program has ended and callgrind has written
+        them."""
+        total = 0
+        for path in glob.glob(self.counted_into + "*"):
+            counted = 0
+            with open(path) as f:
+                for line in f:
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        counted = max(counted, int(line.split()[1]))
+            total += counted
+        return total
+
     def end(self):
         try:
             os.kill(self.pid, 15)
@@ -91,21 +126,27 @@ class Pty:
 
 def bar_moves(p, moves):
     """CPU seconds and bytes for `moves` moves, Down and Up by turns, each one read back."""
+    p.counting(True)
     start_cpu = p.cpu()
     total = 0
+    quiet = 0.05 if p.counted_into else 0.002
     for i in range(moves):
         p.send(b"\033OB" if i % 2 == 0 else b"\033OA")
-        total += len(p.pump(0.002, 1.0))
+        total += len(p.pump(quiet, 5.0))
     total += len(p.pump(0.1))
-    return p.cpu() - start_cpu, total
+    used = p.cpu() - start_cpu
+    p.counting(False)
+    return used, total
 
 
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    game_path = os.path.abspath(sys.argv[1])
-    moves = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    counted = "--instructions" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--instructions"]
+    game_path = os.path.abspath(args[0])
+    moves = int(args[1]) if len(args) > 1 else 2000
 
     with tempfile.TemporaryDirectory() as tmp:
         source = os.path.join(tmp, "bar.cpp")
@@ -114,13 +155,14 @@ def main():
         reference_path = os.path.join(tmp, "bar")
         subprocess.run(["c++", "-O2", source, "-o", reference_path, "-lncursesw"], check=True)
 
-        reference = Pty([reference_path])
-        reference.pump(0.3)
+        reference = Pty([reference_path], os.path.join(tmp, "reference.out") if counted else None)
+        reference.pump(2.0 if counted else 0.3)
         ref_cpu, ref_bytes = bar_moves(reference, moves)
         reference.send(b"q")
         reference.end()
+        ref_instructions = reference.instructions() if counted else 0
 
-        game = Pty([game_path])
+        game = Pty([game_path], os.path.join(tmp, "game.out") if counted else None)
         game.wait_for(b"V E L O R A N")
         game.send(b"x")
         game.wait_for(b"Ekonomicke udaje")
@@ -136,8 +178,9 @@ def main():
         game.wait_for(b"Pocet bodu:")
         game.pump(0.3)
         game.send(b"1")
-        digit = game.pump(0.3)
+        digit = game.pump(2.0 if counted else 0.3)
         game.end()
+        game_instructions = game.instructions() if counted else 0
 
     print(f"bar moves: {moves}")
     print(f"  reference ncurses program: {ref_cpu * 1e6 / moves:8.1f} us CPU per move, "
@@ -146,6 +189,10 @@ def main():
           f"{game_bytes / moves:6.1f} bytes per move")
     ratio = game_cpu / ref_cpu if ref_cpu > 0 else float("inf")
     print(f"  CPU ratio veloran / reference: {ratio:.2f}")
+    if counted:
+        print(f"  instructions per move: reference {ref_instructions / moves:,.0f}, "
+              f"veloran {game_instructions / moves:,.0f}, ratio "
+              f"{game_instructions / ref_instructions:.2f}")
     least = 20
     print(f"one digit typed: {len(digit)} bytes ({len(digit) / least:.2f} x the least possible, "
           f"~{least}): {digit!r}")

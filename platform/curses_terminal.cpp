@@ -412,10 +412,16 @@ struct CursesTerminal::Impl {
       werase(stdscr);
     }
     if (hasScreen) {
-      for (int i = 0; i < ScreenRows * ScreenColumns; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        if (shownValid && cells[at] == shown[at]) continue;
-        DrawCell(top, left, i, cells[at]);
+      // A row as curses has it already is passed over whole, which is most of them; in the
+      // others only the cells that differ are handed to curses again.
+      static_assert(sizeof(Cell) == 2, "rows are compared as bytes");
+      constexpr std::size_t kRowBytes = sizeof(Cell) * ScreenColumns;
+      for (std::size_t first = 0; first < cells.size(); first += ScreenColumns) {
+        if (shownValid && std::memcmp(&cells[first], &shown[first], kRowBytes) == 0) continue;
+        for (std::size_t at = first; at < first + ScreenColumns; ++at) {
+          if (shownValid && cells[at] == shown[at]) continue;
+          DrawCell(top, left, static_cast<int>(at), cells[at]);
+        }
       }
       shown = cells;
       shownValid = true;

@@ -607,8 +607,14 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   int status = 0;
   errno = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    if (errno == EMFILE || errno == ENFILE) {
-      return giveUp(std::string("cannot read the terminal's description: ") + std::strerror(errno));
+    // curses may have tried other places after the open that failed, and errno tells of the
+    // last: whether a file could be opened at all is asked directly.
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int probeError = errno;
+    if (probe >= 0) close(probe);
+    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
+      return giveUp(std::string("cannot read the terminal's description: ") +
+                    std::strerror(probeError));
     }
     return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
   }

@@ -657,6 +657,18 @@ TEST(TerminalSession, EveryStartUpFailureSaysWhatFailed) {
   EXPECT_EQ(few.Output().substr(0, few.Output().find("\r\nAFTER")),
             "veloran: cannot make the pipe that signals wake the game through: "
             "Too many open files\r\n");
+  // Room for the pipe and no more: the terminal's description cannot be read, which is not
+  // the terminal type's fault.
+  PtyChild noRoom(EchoKeys, "xterm-256color", {}, [] {
+    const int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    const auto room = static_cast<rlim_t>(lowestFree + 2);
+    rlimit limit{room, room};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  noRoom.Finish();
+  EXPECT_EQ(noRoom.Output().substr(0, noRoom.Output().find("\r\nAFTER")),
+            "veloran: cannot read the terminal's description: Too many open files\r\n");
   // With standard error closed, the game's own descriptors keep off it: the message of a
   // failure goes nowhere rather than into a pipe.
   PtyChild closed(

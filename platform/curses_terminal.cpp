@@ -272,7 +272,10 @@ struct CursesTerminal::Impl {
   std::string cursorStyles[2];  // DECSCUSR for underline and block, where the terminal has it
   std::string cursorStyleReset;
   std::string clearScreen;  // for terminals without an alternate screen
-  std::string mouseOff;     // where the terminal reports the mouse to us
+  std::string mouseOn;      // where the terminal reports the mouse to us
+  std::string mouseOff;
+  std::string stopLeave;   // what leaves the game's screen and modes for a stop
+  std::string stopReturn;  // and what takes them back after it
   std::vector<int> endingSignals = EndingSignals();
   std::vector<struct sigaction> previous;
 
@@ -446,8 +449,10 @@ struct CursesTerminal::Impl {
   }
 
   // Everything of ours off the terminal, then curses' own leaving: the cursor's style, the
-  // modes, the main screen, and where there is no other screen, this one cleared.
-  void Leave() {
+  // modes, the main screen, and where there is no other screen, this one cleared. For a stop,
+  // curses is not told: its return from endwin would reset the terminal's whole palette (the
+  // description's orig_colors), so the game leaves and retakes the terminal itself.
+  void Leave(bool forGood) {
     if (givenBack) return;
     givenBack = true;
     // Sent from the background too (a stopped game ended by kill %1): the terminal is not to
@@ -459,17 +464,25 @@ struct CursesTerminal::Impl {
     sigprocmask(SIG_BLOCK, &ttou, &before);
     if (cursorStyle >= 0) SendRaw(cursorStyleReset);
     cursorStyle = -1;
+    // curses is to know the cursor shown, so that it shows or hides it again when asked.
     curs_set(1);
-    endwin();
-    if (!altScreen) SendRaw(clearScreen);
+    if (forGood) {
+      endwin();
+      if (!altScreen) SendRaw(clearScreen);
+    } else {
+      SendRaw(stopLeave);
+      reset_shell_mode();
+    }
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
-  // The terminal taken back after a stop: modes, screens and keypad through curses' own
-  // return from endwin, and everything drawn anew.
+  // The terminal taken back after a stop: the game's modes, its screen and the mouse, and
+  // everything drawn anew.
   void Retake() {
     givenBack = false;
     continued = 0;
+    reset_prog_mode();
+    SendRaw(stopReturn);
     cursorVisibility = -1;
     cursorStyle = -1;
     shownValid = false;
@@ -481,7 +494,7 @@ struct CursesTerminal::Impl {
   // on fg the game as it was.
   void Suspend() {
     suspendAsked = 0;
-    Leave();
+    Leave(false);
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -503,7 +516,7 @@ struct CursesTerminal::Impl {
     if (suspendAsked != 0) Suspend();
     if (continued != 0) {
       // Stopped by a signal that cannot be caught: the shell has had the terminal since.
-      Leave();
+      Leave(false);
       Retake();
     }
     if (windowChanged != 0) FollowWindowSize();
@@ -549,15 +562,22 @@ struct CursesTerminal::Impl {
     }
   }
 
-  // The bytes a signal handler sends to leave curses mode, from the terminal's description.
-  void PrepareEmergencyLeave() {
-    std::string text = "\030";  // CAN: whatever sequence output was cut in ends here
+  // The bytes a signal handler sends to leave curses mode, from the terminal's description,
+  // and those of a stop and the return from it.
+  void PrepareLeaving() {
+    std::string text;
     for (const char* name : {"sgr0", "rmkx", "cnorm"}) text += Expanded(Capability(name));
     text += mouseOff;
     text += cursorStyleReset;
     text += altScreen ? Expanded(Capability("rmcup")) : clearScreen;
-    emergencyLeaveLength = std::min(text.size(), sizeof emergencyLeave);
-    std::memcpy(emergencyLeave, text.data(), emergencyLeaveLength);
+    // CAN first: whatever sequence output was cut in ends there.
+    const std::string emergency = "\030" + text;
+    emergencyLeaveLength = std::min(emergency.size(), sizeof emergencyLeave);
+    std::memcpy(emergencyLeave, emergency.data(), emergencyLeaveLength);
+    // For a stop the cursor is curses' to show, and the keypad's mode goes and comes back
+    // with curses' shell and program modes.
+    stopLeave = mouseOff + (altScreen ? Expanded(Capability("rmcup")) : clearScreen);
+    stopReturn = (altScreen ? Expanded(Capability("smcup")) : "") + mouseOn;
   }
 };
 
@@ -654,18 +674,18 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
       mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0) {
     mouseinterval(0);
     const char* mode = Capability("XM");
+    impl->mouseOn = mode != nullptr ? Expanded(tiparm(mode, 1)) : "\033[?1000h";
     impl->mouseOff = mode != nullptr ? Expanded(tiparm(mode, 0)) : "\033[?1000l";
   }
   if (has_colors()) {
-    // The user's palette stays as it is: no entry is redefined, and curses is not to reset
-    // them all at the end either.
-    orig_colors = nullptr;
+    // The user's palette stays as it is: no entry is ever redefined, so that curses has none
+    // to reset at the end (a stop is left and retaken without curses for the same reason).
     start_color();
     // Every cell of the game has colours of its own; the terminal's defaults as colour pair 0
     // make curses' return to normal after each update the shortest it can be.
     use_default_colors();
   }
-  impl->PrepareEmergencyLeave();
+  impl->PrepareLeaving();
   impl->BuildGlyphs();
   impl->Draw();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
@@ -681,7 +701,7 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::Restore() {
   if (impl_->restored) return;
   impl_->restored = true;
-  impl_->Leave();
+  impl_->Leave(true);
   // Keys not read are not for the shell; but a game ended while stopped is in the background,
   // and the shell's input is not ours to drop.
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);

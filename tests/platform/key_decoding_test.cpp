@@ -65,6 +65,7 @@ TEST(KeyDecoding, DecodeIntoTheDosConvention) {
       {true, KEY_DC, Ext(ScanDel)},
       {true, KEY_BACKSPACE, Plain(KeyBackspace)},
       {true, KEY_ENTER, Plain(KeyEnter)},
+      {true, KEY_SUSPEND, Plain(26)},  // Ctrl+Z on terminals that name it so
       {true, KEY_RESIZE, std::nullopt},
       {true, KEY_MOUSE, std::nullopt},
       {false, 127, Plain(KeyBackspace)},

@@ -461,11 +461,22 @@ TEST(TerminalSession, UnknownSequencesGoWholeThroughTheRealTerminal) {
 }
 
 TEST(TerminalSession, ThePaletteIsNeverTouched) {
-  // Set a palette entry, reset one or all: xterm's OSC 4 and 104, the Linux console's ESC ] P.
+  // Set a palette entry, reset one or all: xterm's OSC 4 and 104, the Linux console's ESC ] P;
+  // neither at the start nor at the end, nor on coming back from Ctrl+Z or a SIGSTOP.
   for (const char* term : {"xterm-256color", "linux", "xterm-direct"}) {
     SCOPED_TRACE(term);
     PtyChild child(EchoKeys, term);
     ASSERT_TRUE(child.WaitFor("READY") || std::string(term) == "xterm-direct") << child.Output();
+    if (child.Output().find("READY") != std::string::npos) {
+      std::size_t seen = child.Output().size();
+      child.Type("\x1a");  // ignored as a stop here, but the terminal is left and retaken
+      ASSERT_TRUE(child.WaitFor("READY", seen)) << child.Output().substr(seen);
+      seen = child.Output().size();
+      child.Signal(SIGSTOP);
+      std::this_thread::sleep_for(100ms);
+      child.Signal(SIGCONT);
+      ASSERT_TRUE(child.WaitFor("READY", seen)) << child.Output().substr(seen);
+    }
     child.Type("q");
     child.Finish();
     const std::string& out = child.Output();

@@ -661,8 +661,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   if (const char* style = Capability("Ss")) {
     impl->cursorStyles[0] = Expanded(tiparm(style, kUnderlineStyle));
     impl->cursorStyles[1] = Expanded(tiparm(style, kBlockStyle));
-    const char* reset = Capability("Se");
-    impl->cursorStyleReset = Expanded(reset != nullptr ? reset : tiparm(style, 0));
+    // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
+    // fixed style (a steady block for xterm) and would lose a user's own.
+    impl->cursorStyleReset = Expanded(tiparm(style, 0));
   }
   raw();
   noecho();

@@ -522,8 +522,10 @@ TEST(TerminalSession, CursorShapesAsStylesAndTheUsersStyleBackAtTheEnd) {
   child.Finish();
   const std::string& out = child.Output();
   EXPECT_EQ(out.substr(block, hidden - block).find(" q"), std::string::npos);
-  // The terminal's own reset last: no style of ours after it.
-  const std::size_t reset = out.rfind("\033[2 q");
+  // The user's own style back last (style 0, not the description's fixed Se): no style of
+  // ours after it.
+  EXPECT_EQ(out.find("\033[2 q"), std::string::npos);
+  const std::size_t reset = out.rfind("\033[0 q");
   ASSERT_NE(reset, std::string::npos);
   EXPECT_GE(reset, normal);
   EXPECT_EQ(out.find("\033[3 q", reset), std::string::npos);

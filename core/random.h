@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "core/real6.h"
 
@@ -23,5 +25,8 @@ struct TimeOfDay {
 // Advances the seed and returns it divided by 2^32, exactly: a value in [0, 1).
 Real6 NextRandom(Random& random);
 void SeedFromClock(Random& random, const TimeOfDay& now);
+// "HH:MM:SS.CC", as the strategy lab names the clock time that deals a course; nothing for
+// any other text or a time that is not on the clock.
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 
 }  // namespace veloran

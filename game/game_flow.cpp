@@ -19,9 +19,13 @@ namespace veloran {
 
 namespace {
 
-void SeedForCourse(Random& random, bool standard) {
+void SeedForCourse(Random& random, bool standard, const std::optional<TimeOfDay>& clock) {
   if (standard) {
     random.RandomSeed = StandardSeed;
+    return;
+  }
+  if (clock) {
+    SeedFromClock(random, *clock);
     return;
   }
   const ClockTime now = TimeOfDayNow();
@@ -52,7 +56,7 @@ int RunGame(GameRecords& game) {
 
   GameState& g = game.State;
   do {
-    SeedForCourse(game.Draws, ChooseCourse(game));
+    SeedForCourse(game.Draws, ChooseCourse(game), game.CourseClock);
     OpenRemainingWindow(game);
     NewGame(g, game.Draws);
     ShowRemaining(game);

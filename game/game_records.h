@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/game_state.h"
 #include "core/random.h"
@@ -24,6 +25,9 @@ struct GameRecords {
   // The last key read by the intro, the replay prompt and the credits; an extended key as its
   // scan code.
   std::uint8_t LastKey = 0;
+  // When set, the random course is dealt as at this time of day rather than now, so that a
+  // course found in the strategy lab can be played again.
+  std::optional<TimeOfDay> CourseClock;
 };
 
 }  // namespace veloran

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever this machine lacks of what building and playing need, and
-# with --tests also what the tests, the benchmarks and the fuzzer need.
+# Installs, with apt-get, whatever this machine lacks of what building and playing need, with
+# --web also what the web build needs, and with --tests what the tests, the benchmarks, the
+# fuzzer, the strategy lab's plots and the browser tests need (the web build included).
 #   bash tools/install_prerequisites.sh           # to build and play
+#   bash tools/install_prerequisites.sh --web     # to build the web page as well
 #   bash tools/install_prerequisites.sh --tests   # to build and run every test
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
-if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 ncurses-term
-             gnuplot-nox)
-fi
+web_packages=(emscripten node-acorn fonts-dejavu-core)
+case "${1:-}" in
+  --web)
+    packages+=("${web_packages[@]}")
+    ;;
+  --tests)
+    packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux python3 ncurses-term
+               gnuplot-nox)
+    packages+=("${web_packages[@]}" chromium python3-fonttools)
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
+# Node.js and npm drive the browser tests; one installed from elsewhere than Debian will do.
+if [ "${1:-}" = "--tests" ]; then
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi

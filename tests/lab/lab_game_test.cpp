@@ -48,12 +48,18 @@ bool OnScreen(const std::string& text) {
 
 // Plays the whole game once on the course, typing the lab's bookings into the sheets, and
 // compares the game's state with the lab's at the end of every sheet, at every round result
-// and at the wave result. Returns how many states were compared.
-int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock) {
+// and at the wave result. Returns how many states were compared. A replay deals the course from
+// the clock time the lab names, as `veloran --clock` does, while the clock shows another time.
+int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay) {
   veloran::testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
-  keys.SetClock(clock);
   GameRecords game;
+  if (replay) {
+    keys.SetClock(ClockTime{23, 59, 59, 99});
+    game.CourseClock = TimeOfDay{clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths};
+  } else {
+    keys.SetClock(clock);
+  }
   int compared = 0;
   int typedRound = 0;
   const auto same = [&](GameState expected, const char* where) {
@@ -117,8 +123,12 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
   struct Course {
     bool Standard;
     ClockTime Clock;
+    bool Replay;
   };
-  const Course courses[] = {{true, {}}, {false, {13, 45, 12, 34}}, {false, {7, 1, 52, 15}}};
+  const Course courses[] = {{true, {}, false},
+                            {false, {13, 45, 12, 34}, false},
+                            {false, {7, 1, 52, 15}, false},
+                            {false, {7, 1, 52, 15}, true}};
   for (const char* text : strategies) {
     for (const Course& course : courses) {
       Random seeding;
@@ -128,11 +138,13 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
       PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
                &lab);
       SCOPED_TRACE(std::string(text) +
-                   (course.Standard ? " on the standard course" : " on a clock"));
+                   (course.Standard ? " on the standard course"
+                                   : course.Replay ? " replayed from a clock time"
+                                                   : " on a clock"));
       int bookings = 0;
       for (const auto& round : lab.Bookings) bookings += static_cast<int>(round.size());
       ASSERT_GT(bookings, 0) << "a strategy that books nothing tests nothing here";
-      const int compared = TypeIntoTheGame(lab, course.Standard, course.Clock);
+      const int compared = TypeIntoTheGame(lab, course.Standard, course.Clock, course.Replay);
       EXPECT_GT(compared, static_cast<int>(lab.AtSheetEnd.size()));
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/random.h"
 #include "core/real6.h"
@@ -221,6 +222,23 @@ TEST(Random, SeedFromClock) {
   EXPECT_EQ(random.RandomSeed, 504958469u);
   SeedFromClock(random, TimeOfDay{23, 59, 59, 99});
   EXPECT_EQ(random.RandomSeed, (59u * 256 + 99) * 65536 + 23 * 256 + 59);
+}
+
+TEST(Random, ParseTimeOfDay) {
+  const std::optional<TimeOfDay> t = ParseTimeOfDay("22:20:32.01");
+  ASSERT_TRUE(t.has_value());
+  EXPECT_EQ(t->Hours, 22);
+  EXPECT_EQ(t->Minutes, 20);
+  EXPECT_EQ(t->Seconds, 32);
+  EXPECT_EQ(t->Hundredths, 1);
+  const std::optional<TimeOfDay> last = ParseTimeOfDay("23:59:59.99");
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->Hundredths, 99);
+  for (const char* bad : {"", "24:00:00.00", "12:60:00.00", "12:00:60.00", "2:20:32.01",
+                          "22:20:32", "22:20:32.1", "22:20:32.011", "22-20-32.01", "2a:20:32.01",
+                          "22:20:32.-1"}) {
+    EXPECT_FALSE(ParseTimeOfDay(bad).has_value()) << bad;
+  }
 }
 
 }  // namespace

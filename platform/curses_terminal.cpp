@@ -668,6 +668,10 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   raw();
   noecho();
   nonl();
+  // Every update is written whole, in one write: curses' look for typed keys between its
+  // lines, to cut an update short on a slow line, costs a poll and a write each time and
+  // saves nothing on a terminal of today (the game presents before each key it reads).
+  typeahead(-1);
   CursesKeyInput::Prepare();
   // The mouse where the terminal reports it: presses only, so that no click waits to be told
   // from a double click.

@@ -260,6 +260,9 @@ struct CursesTerminal::Impl {
   bool toneSounding = false;
   bool tooSmall = false;
   bool givenBack = false;  // the terminal is given back (at the end, or while stopped)
+  // curses had no key left when last asked, and nothing has been read since: only new bytes
+  // can bring one, which the wait sees.
+  bool drained = false;
   bool altScreen = false;  // the terminal keeps the shell's screen aside for us
   // Keys taken from the terminal but not read by the game yet.
   std::deque<KeyPress> typed;
@@ -772,14 +775,17 @@ void CursesTerminal::TakeTypedKeys(bool pausing) {
         if (typed.size() > room) typed.pop_front();
       }
     }
-    if (got == CursesKeyInput::Got::Nothing) return;
+    if (got == CursesKeyInput::Got::Nothing) {
+      impl_->drained = true;
+      return;
+    }
   }
 }
 
 KeyPress CursesTerminal::ReadKey() {
   for (;;) {
     impl_->CheckSignals();
-    TakeTypedKeys(false);
+    if (!impl_->drained || !impl_->typed.empty()) TakeTypedKeys(false);
     impl_->CheckSignals();
     if (!impl_->typed.empty()) {
       const KeyPress key = impl_->typed.front();
@@ -787,6 +793,7 @@ KeyPress CursesTerminal::ReadKey() {
       return key;
     }
     impl_->Wait(true, -1);
+    impl_->drained = false;
   }
 }
 

@@ -16,10 +16,13 @@ struct CursorView {
 };
 
 // One key as the keyboard delivers it: Char is the character, or 0 for an extended key whose
-// scan code is in Scan.
+// scan code is in Scan. A mouse report (ScanMouseClick, ScanWheelUp, ScanWheelDown) also has
+// the screen cell it came from.
 struct KeyPress {
   std::uint8_t Char = 0;
   std::uint8_t Scan = 0;
+  std::uint8_t Column = 0;  // 1-based, mouse reports only
+  std::uint8_t Row = 0;
 };
 
 struct ClockTime {

@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -21,10 +23,10 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_palette.h"
-#include "platform/key_decoding.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
 #include "platform/terminal_colours.h"
@@ -38,23 +40,82 @@ namespace {
 // happens on the main path, where curses may be called.
 volatile std::sig_atomic_t terminationSignal = 0;
 volatile std::sig_atomic_t windowChanged = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
+volatile std::sig_atomic_t continued = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
 
-constexpr std::array<int, 4> kHandledSignals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// What puts the terminal back from inside a signal handler, where curses may not be called:
+// the modes the shell had and the bytes that leave curses mode, worked out beforehand.
+termios shellModes{};
+bool haveShellModes = false;
+char emergencyLeave[512] = {};
+std::size_t emergencyLeaveLength = 0;
+
+// The signals that end a program by default and come from outside: each ends the game on the
+// main path, the terminal given back first.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+                              SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO};
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+#endif
+  return signals;
+}
+// Faults of the program itself: the terminal is put back as well as a handler can, and the
+// signal then takes its course.
+constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                              SIGTRAP, SIGSYS, SIGABRT};
+
+// Async-signal-safe: drops output the terminal has not taken, sends the leaving bytes without
+// waiting for a terminal that does not read, and puts the shell's modes back.
+void EmergencyRestore() {
+  tcflush(STDOUT_FILENO, TCOFLUSH);
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, emergencyLeave, emergencyLeaveLength);
+  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
+}
+
+void Wake() {
+  if (wakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);
+  }
+}
 
 void OnSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGWINCH) {
     windowChanged = 1;
+  } else if (sig == SIGTSTP) {
+    suspendAsked = 1;
+  } else if (sig == SIGCONT) {
+    continued = 1;
   } else if (terminationSignal == 0) {
     terminationSignal = sig;
+    // The main path ends the game within moments; if it cannot, because the terminal takes
+    // no output and curses waits to write, the alarm ends it in one second.
+    alarm(1);
+  } else if (sig == SIGALRM) {
+    EmergencyRestore();
+    _exit(128 + terminationSignal);
   }
-  if (wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);
-  }
+  Wake();
   errno = savedErrno;
+}
+
+void OnFault(int sig) {
+  EmergencyRestore();
+  // The handler was reset on entry: the signal raised again ends the program as it would have.
+  raise(sig);
 }
 
 void DrainWakePipe() {
@@ -127,7 +188,70 @@ bool LocaleIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// A capability string of the current terminal, or nullptr where it has none.
+const char* Capability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
+}
+
+// A capability with its padding worked out, as bytes to send.
+std::string expanding;
+int ExpandOne(int ch) {
+  expanding += static_cast<char>(ch);
+  return ch;
+}
+std::string Expanded(const char* capability) {
+  expanding.clear();
+  if (capability != nullptr) tputs(capability, 1, ExpandOne);
+  return expanding;
+}
+
+// Bytes of ours for the terminal, after curses has sent all of its own.
+void SendRaw(const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// Keys are held back while the game pauses (a refused key's warble, a message's pause): the
+// newest few stay typed ahead, the rest go without a sound, so that no backlog builds up that
+// the player would wait for.
+constexpr std::size_t kTypeAheadWhilePausing = 4;
+constexpr std::size_t kTypeAhead = 64;
+
+// The kit's cursor shapes as DECSCUSR styles: blinking underline, blinking block.
+constexpr int kUnderlineStyle = 3;
+constexpr int kBlockStyle = 1;
+
 }  // namespace
+
+void CursesKeyInput::Prepare() {
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  for (const ExtraSequence& extra : ExtraKeySequences()) {
+    if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
+  }
+}
+
+CursesKeyInput::Got CursesKeyInput::Next(std::vector<KeyPress>& out) {
+  const int code = wgetch(stdscr);
+  if (code == ERR) {
+    decoder_.Idle(out);
+    return Got::Nothing;
+  }
+  if (code == KEY_RESIZE) return Got::Resize;
+  if (code == KEY_MOUSE) return Got::Mouse;
+  const char* name = code > KEY_MAX ? keyname(code) : nullptr;
+  decoder_.Feed(code, name != nullptr ? name : "", out);
+  return Got::Keys;
+}
 
 struct CursesTerminal::Impl {
   SCREEN* screen = nullptr;
@@ -135,27 +259,46 @@ struct CursesTerminal::Impl {
   bool utf8 = false;
   bool toneSounding = false;
   bool tooSmall = false;
+  bool givenBack = false;  // the terminal is given back (at the end, or while stopped)
+  // curses had no key left when last asked, and nothing has been read since: only new bytes
+  // can bring one, which the wait sees.
+  bool drained = false;
+  bool altScreen = false;  // the terminal keeps the shell's screen aside for us
   // Keys taken from the terminal but not read by the game yet.
   std::deque<KeyPress> typed;
+  std::vector<KeyPress> decoded;
+  CursesKeyInput input;
   int originLeft = -1;  // where screen column 1 / row 1 sits on the terminal
   int originTop = -1;
   int cursorVisibility = -1;
-  struct sigaction previous[kHandledSignals.size()] = {};
+  int cursorStyle = -1;
+  std::string cursorStyles[2];  // DECSCUSR for underline and block, where the terminal has it
+  std::string cursorStyleReset;
+  std::string clearScreen;  // for terminals without an alternate screen
+  std::string mouseOn;      // where the terminal reports the mouse to us
+  std::string mouseOff;
+  std::string stopLeave;   // what leaves the game's screen and modes for a stop
+  std::string stopReturn;  // and what takes them back after it
+  std::vector<int> endingSignals = EndingSignals();
+  std::vector<struct sigaction> previous;
 
   ScreenMemory::Cells cells{};
   CursorView cursor;
   bool hasScreen = false;
+  // The cells as last handed to curses; only those that differ are handed again.
+  ScreenMemory::Cells shown{};
+  bool shownValid = false;
 
   std::array<wchar_t, 256> wideGlyphs{};
   std::array<chtype, 256> narrowGlyphs{};
   struct Look {
     bool Ready = false;
     attr_t Attrs = A_NORMAL;
-    short Pair = 0;
+    int Pair = 0;
   };
   std::array<Look, 256> looks{};
-  std::map<std::pair<int, int>, short> pairs;
-  short nextPair = 1;
+  std::map<std::pair<int, int>, int> pairs;
+  int nextPair = 1;
 
   void BuildGlyphs() {
     for (int code = 0; code < 256; ++code) {
@@ -187,30 +330,44 @@ struct CursesTerminal::Impl {
     const auto found = pairs.find(key);
     if (found != pairs.end()) {
       look.Pair = found->second;
-    } else if (nextPair < COLOR_PAIRS && nextPair < 0x7FFF) {
-      init_pair(nextPair, static_cast<short>(fg.Index), static_cast<short>(bg.Index));
+    } else if (nextPair < COLOR_PAIRS && nextPair < 256) {
+      init_extended_pair(nextPair, fg.Index, bg.Index);
       pairs.emplace(key, nextPair);
       look.Pair = nextPair++;
     }
     return look;
   }
 
-  void SetCursorVisibility(int visibility) {
-    if (visibility == cursorVisibility) return;
-    cursorVisibility = visibility;
-    curs_set(visibility);
+  // Shows the cursor in its shape; curses' update is to follow.
+  void SetCursor(CursorShape shape) {
+    const int visibility = shape == CursorShape::Hidden ? 0 : 1;
+    // Without cursor styles the terminal's visible and very visible cursors stand in for them.
+    const int wanted = cursorStyles[0].empty() && shape == CursorShape::Block ? 2 : visibility;
+    if (wanted != cursorVisibility) curs_set(wanted);
+    cursorVisibility = wanted;
+  }
+
+  // The cursor's style, once curses' update is out.
+  void SendCursorStyle(CursorShape shape) {
+    if (cursorStyles[0].empty() || shape == CursorShape::Hidden) return;
+    const int style = shape == CursorShape::Block ? 1 : 0;
+    if (style == cursorStyle) return;
+    SendRaw(cursorStyles[style]);
+    cursorStyle = style;
   }
 
   void DrawTooSmall() {
     if (!tooSmall) {
       tooSmall = true;
       originLeft = originTop = -1;
+      shownValid = false;
     }
     wattrset(stdscr, A_NORMAL);
     werase(stdscr);
-    const std::string message = "VELORAN needs a terminal of at least 80 x 25; this one is " +
-                                std::to_string(COLS) + "x" + std::to_string(LINES) +
-                                ". Please enlarge it.";
+    const std::string message = "Okno terminalu je prilis male: VELORAN potrebuje alespon " +
+                                std::to_string(MinColumns) + "x" + std::to_string(MinRows) +
+                                " znaku, toto ma " + std::to_string(COLS) + "x" +
+                                std::to_string(LINES) + ". Zvetste je, prosim.";
     // Broken between words where the width allows.
     int row = 0;
     std::size_t start = 0;
@@ -224,9 +381,25 @@ struct CursesTerminal::Impl {
       start = end;
       while (start < message.size() && message[start] == ' ') ++start;
     }
-    SetCursorVisibility(0);
+    SetCursor(CursorShape::Hidden);
     wnoutrefresh(stdscr);
     doupdate();
+  }
+
+  void DrawCell(int top, int left, int index, Cell cell) {
+    const Look& look = LookOf(cell.Attr);
+    const int row = top + index / ScreenColumns;
+    const int col = left + index % ScreenColumns;
+    if (utf8) {
+      const wchar_t text[2] = {wideGlyphs[cell.Char], L'\0'};
+      cchar_t wide;
+      int pair = look.Pair;
+      setcchar(&wide, text, look.Attrs, 0, &pair);
+      mvwadd_wch(stdscr, row, col, &wide);
+    } else {
+      mvwaddch(stdscr, row, col,
+               narrowGlyphs[cell.Char] | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
+    }
   }
 
   void Draw() {
@@ -240,41 +413,30 @@ struct CursesTerminal::Impl {
     if (left != originLeft || top != originTop) {
       originLeft = left;
       originTop = top;
+      shownValid = false;
       wattrset(stdscr, A_NORMAL);
       werase(stdscr);
     }
     if (hasScreen) {
-      for (int row = 0; row < ScreenRows; ++row) {
-        for (int col = 0; col < ScreenColumns; ++col) {
-          const Cell cell = cells[static_cast<std::size_t>(row * ScreenColumns + col)];
-          const Look& look = LookOf(cell.Attr);
-          if (utf8) {
-            const wchar_t text[2] = {wideGlyphs[cell.Char], L'\0'};
-            cchar_t wide;
-            setcchar(&wide, text, look.Attrs, look.Pair, nullptr);
-            mvwadd_wch(stdscr, top + row, left + col, &wide);
-          } else {
-            mvwaddch(
-                stdscr, top + row, left + col,
-                narrowGlyphs[cell.Char] | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
-          }
+      // A row as curses has it already is passed over whole, which is most of them; in the
+      // others only the cells that differ are handed to curses again.
+      static_assert(sizeof(Cell) == 2, "rows are compared as bytes");
+      constexpr std::size_t kRowBytes = sizeof(Cell) * ScreenColumns;
+      for (std::size_t first = 0; first < cells.size(); first += ScreenColumns) {
+        if (shownValid && std::memcmp(&cells[first], &shown[first], kRowBytes) == 0) continue;
+        for (std::size_t at = first; at < first + ScreenColumns; ++at) {
+          if (shownValid && cells[at] == shown[at]) continue;
+          DrawCell(top, left, static_cast<int>(at), cells[at]);
         }
       }
+      shown = cells;
+      shownValid = true;
     }
     wmove(stdscr, top + cursor.Row - 1, left + cursor.Column - 1);
-    switch (cursor.Shape) {
-      case CursorShape::Normal:
-        SetCursorVisibility(1);
-        break;
-      case CursorShape::Block:
-        SetCursorVisibility(2);
-        break;
-      case CursorShape::Hidden:
-        SetCursorVisibility(0);
-        break;
-    }
+    SetCursor(cursor.Shape);
     wnoutrefresh(stdscr);
     doupdate();
+    SendCursorStyle(cursor.Shape);
   }
 
   void FollowWindowSize() {
@@ -285,12 +447,81 @@ struct CursesTerminal::Impl {
       resize_term(size.ws_row, size.ws_col);
       clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
     }
+    shownValid = false;
     Draw();
   }
 
-  // Ends the program if a signal asked for it; follows a window size change.
+  // Everything of ours off the terminal, then curses' own leaving: the cursor's style, the
+  // modes, the main screen, and where there is no other screen, this one cleared. For a stop,
+  // curses is not told: its return from endwin would reset the terminal's whole palette (the
+  // description's orig_colors), so the game leaves and retakes the terminal itself.
+  void Leave(bool forGood) {
+    if (givenBack) return;
+    givenBack = true;
+    // Sent from the background too (a stopped game ended by kill %1): the terminal is not to
+    // stay in our modes and on our screen.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    if (cursorStyle >= 0) SendRaw(cursorStyleReset);
+    cursorStyle = -1;
+    // curses is to know the cursor shown, so that it shows or hides it again when asked.
+    curs_set(1);
+    if (forGood) {
+      endwin();
+      if (!altScreen) SendRaw(clearScreen);
+    } else {
+      SendRaw(stopLeave);
+      reset_shell_mode();
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  // The terminal taken back after a stop: the game's modes, its screen and the mouse, and
+  // everything drawn anew.
+  void Retake() {
+    givenBack = false;
+    continued = 0;
+    reset_prog_mode();
+    SendRaw(stopReturn);
+    cursorVisibility = -1;
+    cursorStyle = -1;
+    shownValid = false;
+    clearok(curscr, TRUE);
+    FollowWindowSize();
+  }
+
+  // Ctrl+Z or SIGTSTP: the terminal given back, the program stopped as the shell expects, and
+  // on fg the game as it was.
+  void Suspend() {
+    suspendAsked = 0;
+    Leave(false);
+    struct sigaction stop = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours = {};
+    sigaction(SIGTSTP, &stop, &ours);
+    // The whole process group, as the shell would stop it: a script or a subshell that runs
+    // the game stops with it.
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+    // Ended while stopped: the terminal is the shell's already.
+    if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
+    Retake();
+  }
+
+  // Ends the program if a signal asked for it; follows a window size change, a stop and a
+  // return from one.
   void CheckSignals() {
     if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
+    if (suspendAsked != 0) Suspend();
+    if (continued != 0) {
+      // Stopped by a signal that cannot be caught: the shell has had the terminal since.
+      Leave(false);
+      Retake();
+    }
     if (windowChanged != 0) FollowWindowSize();
   }
 
@@ -311,27 +542,67 @@ struct CursesTerminal::Impl {
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-      sigaction(kHandledSignals[i], &action, &previous[i]);
-    }
+    std::vector<int> all = endingSignals;
+    all.insert(all.end(), {SIGWINCH, SIGTSTP, SIGCONT});
+    // Handlers see one signal at a time, so that the alarm cannot cut into the first one.
+    for (const int sig : all) sigaddset(&action.sa_mask, sig);
+    struct sigaction fault = {};
+    fault.sa_handler = OnFault;
+    sigemptyset(&fault.sa_mask);
+    fault.sa_flags = SA_RESETHAND | SA_NODEFER;
+    previous.resize(all.size() + kFaultSignals.size());
+    std::size_t i = 0;
+    for (const int sig : all) sigaction(sig, &action, &previous[i++]);
+    for (const int sig : kFaultSignals) sigaction(sig, &fault, &previous[i++]);
   }
 
   void RestoreSignals() {
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-      sigaction(kHandledSignals[i], &previous[i], nullptr);
+    std::vector<int> all = endingSignals;
+    all.insert(all.end(), {SIGWINCH, SIGTSTP, SIGCONT});
+    all.insert(all.end(), kFaultSignals.begin(), kFaultSignals.end());
+    for (std::size_t i = 0; i < all.size() && i < previous.size(); ++i) {
+      sigaction(all[i], &previous[i], nullptr);
     }
+  }
+
+  // The bytes a signal handler sends to leave curses mode, from the terminal's description,
+  // and those of a stop and the return from it.
+  void PrepareLeaving() {
+    std::string text;
+    for (const char* name : {"sgr0", "rmkx", "cnorm"}) text += Expanded(Capability(name));
+    text += mouseOff;
+    text += cursorStyleReset;
+    text += altScreen ? Expanded(Capability("rmcup")) : clearScreen;
+    // CAN first: whatever sequence output was cut in ends there.
+    const std::string emergency = "\030" + text;
+    emergencyLeaveLength = std::min(emergency.size(), sizeof emergencyLeave);
+    std::memcpy(emergencyLeave, emergency.data(), emergencyLeaveLength);
+    // For a stop the cursor is curses' to show, and the keypad's mode goes and comes back
+    // with curses' shell and program modes.
+    stopLeave = mouseOff + (altScreen ? Expanded(Capability("rmcup")) : clearScreen);
+    stopReturn = (altScreen ? Expanded(Capability("smcup")) : "") + mouseOn;
   }
 };
 
-std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
+std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   std::setlocale(LC_ALL, "");
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return nullptr;
+  if (term == nullptr || *term == '\0') {
+    error = "the terminal type is not set (TERM)";
+    return nullptr;
+  }
 
   int pipeFds[2];
   // pipe and fcntl rather than pipe2, which macOS lacks.
-  if (pipe(pipeFds) != 0) return nullptr;
+  if (pipe(pipeFds) != 0) {
+    error = std::string("cannot make the pipe that signals wake the game through: ") +
+            std::strerror(errno);
+    return nullptr;
+  }
   for (const int fd : pipeFds) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -341,53 +612,88 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
   wakeWrite = pipeFds[1];
   terminationSignal = 0;
   windowChanged = 0;
+  suspendAsked = 0;
+  continued = 0;
+  haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   // Ours before curses starts, so that curses keeps its own handlers out of the way.
   impl->InstallSignals();
 
-  auto giveUp = [&] {
+  auto giveUp = [&](std::string why) {
     impl->RestoreSignals();
     close(wakeRead);
     close(wakeWrite);
     wakeRead = wakeWrite = -1;
+    error = std::move(why);
     return nullptr;
   };
   // A look at the description first, which writes nothing: the game needs cursor addressing.
   int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return giveUp();
-  const char* move = tigetstr(const_cast<char*>("cup"));
-  const bool addressable = move != nullptr && move != reinterpret_cast<char*>(-1);
+  errno = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    // curses may have tried other places after the open that failed, and errno tells of the
+    // last: whether a file could be opened at all is asked directly.
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int probeError = errno;
+    if (probe >= 0) close(probe);
+    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
+      return giveUp(std::string("cannot read the terminal's description: ") +
+                    std::strerror(probeError));
+    }
+    return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
+  }
+  const bool addressable = Capability("cup") != nullptr;
   del_curterm(cur_term);
-  if (!addressable) return giveUp();
+  if (!addressable)
+    return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
+  // The size is the terminal's own, whatever LINES and COLUMNS a shell has exported.
+  use_env(FALSE);
+  use_tioctl(TRUE);
+  errno = 0;
   impl->screen = newterm(nullptr, stdout, stdin);
-  if (impl->screen == nullptr) return giveUp();
+  if (impl->screen == nullptr) {
+    return giveUp(std::string("cannot start curses on the terminal: ") +
+                  (errno != 0 ? std::strerror(errno) : "no reason given"));
+  }
   set_term(impl->screen);
 
   impl->utf8 = LocaleIsUtf8();
+  impl->altScreen = Capability("smcup") != nullptr;
+  if (!impl->altScreen) {
+    impl->clearScreen = Expanded(Capability("clear"));
+  }
+  if (const char* style = Capability("Ss")) {
+    impl->cursorStyles[0] = Expanded(tiparm(style, kUnderlineStyle));
+    impl->cursorStyles[1] = Expanded(tiparm(style, kBlockStyle));
+    // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
+    // fixed style (a steady block for xterm) and would lose a user's own.
+    impl->cursorStyleReset = Expanded(tiparm(style, 0));
+  }
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  // Every update is written whole, in one write: curses' look for typed keys between its
+  // lines, to cut an update short on a slow line, costs a poll and a write each time and
+  // saves nothing on a terminal of today (the game presents before each key it reads).
+  typeahead(-1);
+  CursesKeyInput::Prepare();
+  // The mouse where the terminal reports it: presses only, so that no click waits to be told
+  // from a double click.
+  if (Capability("kmous") != nullptr &&
+      mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0) {
+    mouseinterval(0);
+    const char* mode = Capability("XM");
+    impl->mouseOn = mode != nullptr ? Expanded(tiparm(mode, 1)) : "\033[?1000h";
+    impl->mouseOff = mode != nullptr ? Expanded(tiparm(mode, 0)) : "\033[?1000l";
+  }
   if (has_colors()) {
+    // The user's palette stays as it is: no entry is ever redefined, so that curses has none
+    // to reset at the end (a stop is left and retaken without curses for the same reason).
     start_color();
-    // Where the terminal lets us, its entries for our 16 colours take the exact DOS values;
-    // curses puts the terminal's own palette back when it ends.
-    if (COLORS >= 256 && can_change_color()) {
-      for (int dos = 0; dos < 16; ++dos) {
-        const Rgb rgb = DosPalette[static_cast<std::size_t>(dos)];
-        // Rounded up so that the terminal's 0..255 from our 0..1000 comes back exact.
-        const auto scale = [](int channel) {
-          return static_cast<short>((channel * 1000 + 254) / 255);
-        };
-        init_color(static_cast<short>(MapDosColour(dos, COLORS).Index), scale(rgb.Red),
-                   scale(rgb.Green), scale(rgb.Blue));
-      }
-    }
+    // Every cell of the game has colours of its own; the terminal's defaults as colour pair 0
+    // make curses' return to normal after each update the shortest it can be.
+    use_default_colors();
   }
-  for (const ExtraSequence& extra : ExtraKeySequences()) {
-    if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
-  }
+  impl->PrepareLeaving();
   impl->BuildGlyphs();
   impl->Draw();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
@@ -403,9 +709,11 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::Restore() {
   if (impl_->restored) return;
   impl_->restored = true;
-  curs_set(1);
-  endwin();
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  impl_->Leave(true);
+  // Keys not read are not for the shell; but a game ended while stopped is in the background,
+  // and the shell's input is not ours to drop.
+  if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
+  alarm(0);
   impl_->RestoreSignals();
   close(wakeRead);
   close(wakeWrite);
@@ -420,39 +728,72 @@ void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& curso
   impl_->Draw();
 }
 
-// Takes every key the terminal has ready into the queue. Ctrl+C breaks in at once, as the
+// Takes the keys the terminal has ready into the queue. Ctrl+C breaks in at once, as the
 // break key did on DOS: whatever was typed before it is dropped, so a long queue of keys
-// that each cost a warble or a message box cannot hold it back.
-void CursesTerminal::TakeTypedKeys() {
+// that each cost a warble or a message box cannot hold it back. Ctrl+Z suspends the game and
+// Ctrl+\ quits it, as they would any program on a terminal.
+void CursesTerminal::TakeTypedKeys(bool pausing) {
+  std::deque<KeyPress>& typed = impl_->typed;
+  std::vector<KeyPress>& decoded = impl_->decoded;
+  const std::size_t room = pausing ? kTypeAheadWhilePausing : kTypeAhead;
+  while (typed.size() > room) typed.pop_front();
   for (;;) {
-    wint_t ch = 0;
-    const int status = wget_wch(stdscr, &ch);
-    if (status == ERR) return;
-    if (status == KEY_CODE_YES && ch == KEY_RESIZE) {
-      impl_->Draw();
+    decoded.clear();
+    const CursesKeyInput::Got got = impl_->input.Next(decoded);
+    if (got == CursesKeyInput::Got::Resize) {
+      // As on SIGWINCH: the size taken anew and every cell handed to curses again.
+      impl_->FollowWindowSize();
       continue;
     }
-    if (status == OK && ch == KeyCtrlC) {
-      impl_->typed.assign(1, KeyPress{KeyCtrlC, 0});
-      continue;
+    if (got == CursesKeyInput::Got::Mouse) {
+      MEVENT event{};
+      if (getmouse(&event) == OK) {
+        // The first button's press and the wheel, with the cell of the screen they came
+        // from; whatever lies off the screen counts as no cell.
+        const int column = event.x - impl_->originLeft + 1;
+        const int row = event.y - impl_->originTop + 1;
+        const bool onScreen =
+            column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
+        auto report = [&](std::uint8_t scan) {
+          decoded.push_back(KeyPress{0, scan, static_cast<std::uint8_t>(onScreen ? column : 0),
+                                     static_cast<std::uint8_t>(onScreen ? row : 0)});
+        };
+        if ((event.bstate & BUTTON4_PRESSED) != 0) report(ScanWheelUp);
+        if ((event.bstate & BUTTON5_PRESSED) != 0) report(ScanWheelDown);
+        if ((event.bstate & BUTTON1_PRESSED) != 0 && onScreen) report(ScanMouseClick);
+      }
     }
-    // While the game cannot be seen, keys would act blind.
-    if (impl_->tooSmall) continue;
-    const std::optional<KeyPress> key = DecodeCursesKey(status == KEY_CODE_YES, ch);
-    if (key) impl_->typed.push_back(*key);
+    for (const KeyPress key : decoded) {
+      if (key.Char == KeyCtrlC) {
+        typed.assign(1, key);
+      } else if (key.Char == 26) {
+        suspendAsked = 1;
+      } else if (key.Char == 28) {
+        if (terminationSignal == 0) terminationSignal = SIGQUIT;
+      } else if (!impl_->tooSmall) {  // while the game cannot be seen, keys would act blind
+        typed.push_back(key);
+        if (typed.size() > room) typed.pop_front();
+      }
+    }
+    if (got == CursesKeyInput::Got::Nothing) {
+      impl_->drained = true;
+      return;
+    }
   }
 }
 
 KeyPress CursesTerminal::ReadKey() {
   for (;;) {
     impl_->CheckSignals();
-    TakeTypedKeys();
+    if (!impl_->drained || !impl_->typed.empty()) TakeTypedKeys(false);
+    impl_->CheckSignals();
     if (!impl_->typed.empty()) {
       const KeyPress key = impl_->typed.front();
       impl_->typed.pop_front();
       return key;
     }
     impl_->Wait(true, -1);
+    impl_->drained = false;
   }
 }
 
@@ -480,8 +821,10 @@ void CursesTerminal::Sleep(int milliseconds) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     impl_->CheckSignals();
-    // Keys typed meanwhile stay queued for the game; a Ctrl+C among them is seen at once.
-    TakeTypedKeys();
+    // Keys typed meanwhile stay queued for the game, a few of them; a Ctrl+C among them is
+    // seen at once.
+    TakeTypedKeys(true);
+    impl_->CheckSignals();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return;
     impl_->Wait(true, static_cast<int>(left));

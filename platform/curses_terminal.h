@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_decoding.h"
 
 namespace veloran {
 
@@ -13,11 +16,26 @@ namespace veloran {
 inline constexpr int MinColumns = 80;
 inline constexpr int MinRows = 25;
 
+// The keyboard side of the current curses screen: what the terminal sends, through curses'
+// keypad and the decoder, as keys of the DOS convention.
+class CursesKeyInput {
+ public:
+  // Teaches the current screen the key sequences and sets the escape delay.
+  static void Prepare();
+  enum class Got { Nothing, Keys, Resize, Mouse };
+  // Takes one result of curses from the terminal; Keys appends the keys it completes to out
+  // (possibly none), Nothing means no input is ready (and ends a lone Esc).
+  Got Next(std::vector<KeyPress>& out);
+
+ private:
+  KeyDecoder decoder_;
+};
+
 class CursesTerminal : public Backend {
  public:
   // Takes over the terminal on standard input and output; nullptr (and nothing touched but
-  // the locale) when there is no usable terminal.
-  static std::unique_ptr<CursesTerminal> Open();
+  // the locale) when there is no usable terminal, with error saying what failed.
+  static std::unique_ptr<CursesTerminal> Open(std::string& error);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -38,7 +56,7 @@ class CursesTerminal : public Backend {
  private:
   struct Impl;
   explicit CursesTerminal(std::unique_ptr<Impl> impl);
-  void TakeTypedKeys();
+  void TakeTypedKeys(bool pausing);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -37,5 +37,14 @@ inline constexpr std::uint8_t ScanDel = 83;
 inline constexpr std::uint8_t ScanShiftF1 = 84;   // Shift+F1 .. Shift+F10: 84 .. 93
 inline constexpr std::uint8_t ScanF11 = 133;
 inline constexpr std::uint8_t ScanF12 = 134;
+// The mouse, where the terminal reports it, in codes no key of the keyboard has: a click of
+// its first button (the cell it hit is in the kit, KitState::Mouse) and a step of its wheel.
+// Only readers that ask for the mouse see them (ReadKeyOrMouse).
+inline constexpr std::uint8_t ScanMouseClick = 0xF0;
+inline constexpr std::uint8_t ScanWheelUp = 0xF1;
+inline constexpr std::uint8_t ScanWheelDown = 0xF2;
+inline constexpr bool IsMouseScan(std::uint8_t scan) {
+  return scan >= ScanMouseClick && scan <= ScanWheelDown;
+}
 
 }  // namespace veloran

@@ -52,6 +52,43 @@ void PresentNow() {
   InstalledBackend().Present(Screen(), Kit().Cursor);
 }
 
+// A click on a key's name in the hint row is that key; any other report stays as it came, its
+// place noted.
+KeyPress FromMouse(KeyPress report) {
+  KitState& kit = Kit();
+  kit.Mouse.Column = report.Column;
+  kit.Mouse.Row = report.Row;
+  if (report.Scan == ScanMouseClick && report.Row == kit.HintRow && report.Column >= 1 &&
+      report.Column <= ScreenColumns) {
+    const KitState::HintKey& hint = kit.HintKeys[static_cast<std::size_t>(report.Column - 1)];
+    const bool named = hint.Key.Char != 0 || hint.Key.Scan != 0;
+    if (named && Screen().Read(report.Column, report.Row) == hint.Shown) return hint.Key;
+  }
+  return report;
+}
+
+// The next key from the backend, the screen presented first. Mouse reports that mean no key
+// go to a reader that takes them, and are passed over silently for any other: a screen that
+// knows no mouse acts on the keyboard alone.
+KeyPress TakeKey(bool takesMouse) {
+  for (;;) {
+    PresentNow();
+    KeyPress key = InstalledBackend().ReadKey();
+    if (key.Char == 0 && IsMouseScan(key.Scan)) {
+      key = FromMouse(key);
+      if (key.Char == 0 && IsMouseScan(key.Scan) && !takesMouse) continue;
+    }
+    if (key.Char == KeyCtrlC) {
+      // Ctrl+Break: the rest of the keyboard buffer goes, the caret shows, the program ends.
+      InstalledBackend().DrainInput();
+      WriteText("^C\r\n");
+      PresentNow();
+      throw ProgramEnd{130};
+    }
+    return key;
+  }
+}
+
 }  // namespace
 
 KitState& Kit() {
@@ -154,15 +191,7 @@ std::uint8_t NextKey() {
     pendingScan.reset();
     return scan;
   }
-  PresentNow();
-  const KeyPress key = InstalledBackend().ReadKey();
-  if (key.Char == KeyCtrlC) {
-    // Ctrl+Break: the rest of the keyboard buffer goes, the caret shows, the program ends.
-    InstalledBackend().DrainInput();
-    WriteText("^C\r\n");
-    PresentNow();
-    throw ProgramEnd{130};
-  }
+  const KeyPress key = TakeKey(false);
   if (key.Char == 0) pendingScan = key.Scan;
   return key.Char;
 }
@@ -171,6 +200,13 @@ KeyCode ReadKeyCode() {
   const std::uint8_t first = NextKey();
   if (first != 0) return KeyCode{first, false};
   return KeyCode{NextKey(), true};
+}
+
+KeyCode ReadKeyOrMouse() {
+  // A scan code left by a NextKey on its own goes as ReadKeyCode would give it.
+  if (pendingScan) return ReadKeyCode();
+  const KeyPress key = TakeKey(true);
+  return key.Char != 0 ? KeyCode{key.Char, false} : KeyCode{key.Scan, true};
 }
 
 void CursorNormal() {

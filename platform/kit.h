@@ -2,6 +2,7 @@
 // screen memory, writing text and reading keys through the installed backend.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,16 @@ struct KitState {
   std::uint16_t WindowLowerRight = 0x184F;
   std::uint8_t TextAttribute = 0x07;
   CursorView Cursor;  // absolute screen position and shape
+  // Where the last mouse report came from (screen column and row), for whoever reads it.
+  CursorView Mouse;
+  // The keys named on the key-hint row, by screen column, as whoever draws the row sets them:
+  // a click on a name, while the cell there is still the one noted, is that key.
+  struct HintKey {
+    KeyPress Key;
+    Cell Shown;
+  };
+  int HintRow = 0;
+  std::array<HintKey, 80> HintKeys{};
 };
 
 // The program's one kit. Its fields are the toolkit's to read and assign directly.
@@ -43,7 +54,8 @@ void SetBackColour(int colour);
 // Code page 437 bytes. 7 sounds the bell, 8 steps back, 10 and 13 are line feed and return.
 void WriteText(std::string_view text);
 // A plain key returns its character; an extended key returns 0, then its scan code on the
-// next call. Ctrl+C writes "^C" and a line break and ends the program (ProgramEnd).
+// next call. Ctrl+C writes "^C" and a line break and ends the program (ProgramEnd). A click
+// on a key's name in the hint row is that key; any other mouse report is passed over.
 std::uint8_t NextKey();
 // One key as a single code: a plain key's character, or an extended key's scan code with
 // Extended set (NextKey's leading 0 read and dropped).
@@ -52,6 +64,9 @@ struct KeyCode {
   bool Extended = false;
 };
 KeyCode ReadKeyCode();
+// As ReadKeyCode, but a mouse report that is no hint-row key comes back too, as its extended
+// code (ScanMouseClick with the cell in Kit().Mouse, ScanWheelUp, ScanWheelDown).
+KeyCode ReadKeyOrMouse();
 void CursorNormal();
 void CursorBlock();
 void CursorHidden();

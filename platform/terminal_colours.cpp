@@ -34,6 +34,13 @@ int NearestXterm256(int red, int green, int blue) {
 
 TerminalColour MapDosColour(int dosColour, int colours) {
   const int dos = dosColour & 0x0F;
+  if (colours >= DirectColours) {
+    const Rgb rgb = DosPalette[static_cast<std::size_t>(dos)];
+    const int value = (rgb.Red << 16) | (rgb.Green << 8) | rgb.Blue;
+    // Values below 8 are taken for the terminal's own palette entries, which a theme may have
+    // changed: black is the darkest grey there is instead.
+    return {value < 8 ? 0x010101 : value, false};
+  }
   if (colours >= 256) {
     static const std::array<int, 16> kPalette = [] {
       std::array<int, 16> indices{};

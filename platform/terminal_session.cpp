@@ -1,14 +1,17 @@
 #include "platform/terminal_session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 
-#include "platform/kit.h"
 #include "platform/curses_terminal.h"
+#include "platform/kit.h"
 #include "platform/program_end.h"
 
 namespace veloran {
@@ -33,18 +36,15 @@ void ReportFatal(const char* what) {
 }  // namespace
 
 int RunOnTerminal(const std::function<int()>& body) {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    std::fputs("veloran: standard input and output must be a terminal\n", stderr);
-    return 1;
+  // A standard stream closed by the caller would otherwise be taken by the first file the
+  // program opens, and errors written there.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
   }
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    std::fputs("veloran: the terminal type is not set (TERM)\n", stderr);
-    return 1;
-  }
-  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open();
+  std::string error;
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open(error);
   if (!terminal) {
-    std::fprintf(stderr, "veloran: cannot use the terminal type \"%s\" (TERM)\n", term);
+    std::fprintf(stderr, "veloran: %s\n", error.c_str());
     return 1;
   }
   active = terminal.get();

@@ -133,6 +133,39 @@ bool HandleScan(ScrollList& list, std::uint8_t scan) {
   }
 }
 
+// The index of the shown row a mouse click landed on, or 0.
+int ClickedIndex(const ScrollList& list) {
+  const CursorView& click = Kit().Mouse;
+  const int offset = click.Row - list.Window.Top - 1;
+  const bool inside = click.Column > list.Window.Left &&
+                      click.Column < list.Window.Left + list.Window.Width - 1 && offset >= 0 &&
+                      offset <= list.BottomIndex - list.TopIndex;
+  return inside ? list.TopIndex + offset : 0;
+}
+
+// A step of the wheel scrolls the page by a row, the bar staying on its row of the screen, so
+// that a list whose bar does not show (the enterprise data) scrolls at once too. At the end of
+// the list the bar goes on to its last row as the arrow key would take it.
+void Wheel(ScrollList& list, bool down) {
+  if (down) {
+    if (list.BottomIndex < list.Count) {
+      ++list.TopIndex;
+      ++list.BottomIndex;
+      NextItem(list);
+      DrawPage(list);
+    } else {
+      HandleScan(list, ScanDown);
+    }
+  } else if (list.TopIndex > 1) {
+    --list.TopIndex;
+    --list.BottomIndex;
+    PrevItem(list);
+    DrawPage(list);
+  } else {
+    HandleScan(list, ScanUp);
+  }
+}
+
 }  // namespace
 
 void ClearList(ScrollList& list) {
@@ -189,9 +222,26 @@ ListItem* BrowseList(ScrollList& list, std::uint8_t& key) {
   HighlightCurrent(list);
   CursorHidden();
   for (;;) {
-    const KeyCode read = ReadKeyCode();
+    const KeyCode read = ReadKeyOrMouse();
     key = read.Code;
     DrawCurrentRow(list);
+    if (read.Extended && IsMouseScan(key)) {
+      // A click on a row moves the bar there, a click on the bar chooses it as Enter would;
+      // clicks elsewhere do nothing.
+      if (key == ScanMouseClick) {
+        const int index = ClickedIndex(list);
+        if (index != 0 && index == list.CurrentIndex) {
+          key = KeyEnter;
+          HighlightCurrent(list);
+          break;
+        }
+        if (index != 0) GoToItem(list, index);
+      } else {
+        Wheel(list, key == ScanWheelDown);
+      }
+      HighlightCurrent(list);
+      continue;
+    }
     const bool ends = !read.Extended || !HandleScan(list, key);
     HighlightCurrent(list);
     if (ends) break;

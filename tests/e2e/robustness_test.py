@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The real binary in tmux, treated roughly: the window shrinks and grows mid-game, the program
-gets SIGTERM, SIGHUP and Ctrl+C, a flood of keys, and no terminal at all. After every way out
-the terminal must be as it was: the same stty modes, the cursor shown, the main screen back.
+gets every kind of ending signal, Ctrl+C and Ctrl+\\, is suspended and brought back, gets a
+flood of keys and refused keys, exported LINES and COLUMNS, and no terminal at all. After every
+way out the terminal must be as it was: the same stty modes, the cursor shown, the main screen
+back.
 
 Usage: robustness_test.py path/to/veloran
 """
@@ -23,7 +25,7 @@ COLUMNS, ROWS = 100, 30
 INTRO = " V E L O R A N "
 FIRST_SHEET = " Objednavka 1.kola "
 POINTS_DIALOG = "Pocet bodu:"
-TOO_SMALL = "VELORAN needs a terminal of at least 80 x 25"
+TOO_SMALL = "Okno terminalu je prilis male"
 
 failures = []
 
@@ -72,22 +74,56 @@ def literal(text):
 class Game:
     """One start of the game in the pane's shell, with the terminal's modes noted around it."""
 
-    def __init__(self, workdir, name, stdin=None):
+    def __init__(self, workdir, name, stdin=None, env="", suspended=False):
+        """With suspended, the command line ends with the game, so that the shell is back when
+        the game stops; resume() then finishes it. The game runs under a shell of its own that
+        notes its exit code, so that end_stopped() can end it with kill %1 and still tell."""
         self.dir = os.path.join(workdir, name)
         os.makedirs(self.dir)
         redirect = f" < {shlex.quote(stdin)}" if stdin else ""
-        q = lambda f: shlex.quote(os.path.join(self.dir, f))
-        literal(f"stty -g > {q('before')}; {shlex.quote(GAME)}{redirect} 2> {q('stderr')}; "
-                f"echo $? > {q('rc.tmp')}; stty -g > {q('after')}; mv {q('rc.tmp')} {q('rc')}")
+        run = f"{env}{shlex.quote(GAME)}{redirect} 2> {self.q('stderr')}"
+        if suspended:
+            inner = f"trap true TERM; {run}; echo $? > {self.q('code')}"
+            literal(f"stty -g > {self.q('before')}; sh -c {shlex.quote(inner)}")
+        else:
+            literal(f"stty -g > {self.q('before')}; {run}; {self.finish()}")
         keys("Enter")
+
+    def q(self, name):
+        return shlex.quote(os.path.join(self.dir, name))
+
+    def finish(self):
+        return (f"echo $? > {self.q('rc.tmp')}; stty -g > {self.q('after')}; "
+                f"mv {self.q('rc.tmp')} {self.q('rc')}")
+
+    def wait_stopped(self):
+        """The shell's prompt back over a stopped game; notes the modes it has then."""
+        wait_until("the shell to report the stop", lambda: "Stopped" in capture())
+        literal(f"stty -g > {self.q('stopped')}")
+        keys("Enter")
+        noted = os.path.join(self.dir, "stopped")
+        wait_until("the modes while stopped",
+                   lambda: os.path.exists(noted) and os.path.getsize(noted) > 0)
+
+    def resume(self):
+        literal(f"fg; {self.finish_from_code()}")
+        keys("Enter")
+
+    def end_stopped(self):
+        literal(f"kill %1; {self.finish_from_code()}")
+        keys("Enter")
+
+    def finish_from_code(self):
+        code = self.q("code")
+        return (f"while [ ! -e {code} ]; do sleep 0.1; done; cat {code} > {self.q('rc.tmp')}; "
+                f"stty -g > {self.q('after')}; mv {self.q('rc.tmp')} {self.q('rc')}")
 
     def file(self, name):
         with open(os.path.join(self.dir, name)) as f:
             return f.read()
 
     def pid(self):
-        shell = pane("#{pane_pid}")
-        out = subprocess.run(["ps", "-o", "pid=,comm=", "--ppid", shell],
+        out = subprocess.run(["ps", "-o", "pid=,comm=", "-t", pane("#{pane_tty}")],
                              capture_output=True, text=True).stdout
         for line in out.splitlines():
             pid, comm = line.split(None, 1)
@@ -126,6 +162,7 @@ def check_restored(name, game):
           f"\n  before {game.file('before').strip()}\n  after  {game.file('after').strip()}")
     check(f"{name}: cursor visible", pane("#{cursor_flag}") == "1")
     check(f"{name}: alternate screen left", pane("#{alternate_on}") == "0")
+    check(f"{name}: mouse reporting off", pane("#{mouse_any_flag}") == "0")
 
 
 def resize(columns, rows):
@@ -145,7 +182,7 @@ def test_shrink_and_grow(workdir):
     check("shrunk: the message instead of the game", FIRST_SHEET not in capture())
     keys("Down")  # must not act while the game cannot be seen
     resize(79, 25)
-    wait_for_text("this one is 79x25")
+    wait_for_text("79x25. Zvetste je, prosim.")
     resize(COLUMNS, ROWS)
     wait_for_text(FIRST_SHEET)
     time.sleep(0.2)
@@ -213,6 +250,149 @@ def test_key_flood(workdir):
     check_restored("flood", game)
 
 
+def test_suspend_and_fg(workdir, how):
+    game = Game(workdir, f"suspend-{how}", suspended=True)
+    game.to_first_sheet()
+    keys("Down")
+    time.sleep(0.2)
+    before = capture(escapes=True)
+    pid = wait_until("the game's process", game.pid)
+    if how == "ctrl-z":
+        keys("C-z")
+    else:
+        os.killpg(os.getpgid(pid), 19)  # SIGSTOP to the job, which no program can catch
+    game.wait_stopped()
+    if how == "ctrl-z":
+        check(f"{how}: the shell's modes while stopped", game.file("stopped") == game.file("before"),
+              f"\n  before  {game.file('before').strip()}\n  stopped {game.file('stopped').strip()}")
+        check(f"{how}: main screen while stopped", pane("#{alternate_on}") == "0")
+        check(f"{how}: no mouse reporting while stopped", pane("#{mouse_any_flag}") == "0")
+    game.resume()
+    wait_for_text(FIRST_SHEET)
+    time.sleep(0.3)
+    check(f"{how}: the screen as it was after fg", capture(escapes=True) == before)
+    check(f"{how}: mouse reporting back after fg", pane("#{mouse_any_flag}") == "1")
+    keys("F10")  # read at once, without Enter: the game's own modes are back
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check(f"{how} and fg: quit with yes ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored(f"{how} and fg", game)
+
+
+def test_suspended_game_killed(workdir):
+    game = Game(workdir, "suspend-kill", suspended=True)
+    game.to_first_sheet()
+    keys("C-z")
+    game.wait_stopped()
+    game.end_stopped()
+    rc = game.wait_exit()
+    check("kill %1 on a suspended game: exit code 143", rc == 143, f"(exit code {rc})")
+    check_restored("kill %1 on a suspended game", game)
+
+
+def test_ctrl_backslash(workdir):
+    game = Game(workdir, "ctrl-backslash")
+    game.to_first_sheet()
+    keys("C-\\")
+    rc = game.wait_exit()
+    check("Ctrl+\\: exit code 131", rc == 131, f"(exit code {rc})")
+    check_restored("Ctrl+\\", game)
+
+
+def test_refused_flood_then_f10(workdir):
+    game = Game(workdir, "refused")
+    game.to_first_sheet()
+    keys("Enter")
+    wait_for_text(POINTS_DIALOG)
+    # The field fills at once; every digit after that is refused with a warble.
+    literal("9" * 300)
+    keys("F10")
+    started = time.monotonic()
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)", timeout=40)
+    took = time.monotonic() - started
+    check(f"300 refused digits: F10 acts within a second (after {took:.2f} s)", took < 1.0)
+    keys("a")
+    rc = game.wait_exit()
+    check("refused digits: quit with yes ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored("refused digits", game)
+
+
+def test_exported_size(workdir):
+    game = Game(workdir, "exported", env="LINES=10 COLUMNS=40 ")
+    wait_for_text(INTRO)
+    check("exported LINES and COLUMNS: no request to enlarge", TOO_SMALL not in capture())
+    keys("Escape")
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check("exported LINES and COLUMNS: quit ends with 0", rc == 0, f"(exit code {rc})")
+    check_restored("exported LINES and COLUMNS", game)
+
+
+def mouse(button, column, row, release=False):
+    """A mouse report (1-based pane column and row) typed into the pane as the terminal sends
+    it to a program under TERM=tmux-256color: the X10 form, three bytes after ESC [ M."""
+    code = 3 if release else button
+    report = "\033[M" + chr(32 + code) + chr(32 + column) + chr(32 + row)
+    # tmux takes a ';' that ends an argument for the end of its command.
+    literal(report[:-1] + "\\;" if report.endswith(";") else report)
+
+
+def click(column, row):
+    """A press and release of the first button, as a terminal reports a click."""
+    mouse(0, column, row)
+    mouse(0, column, row, release=True)
+
+
+def bar_row():
+    """The pane row of the order sheet's bar: the only row in bright white on black."""
+    rows = capture(escapes=True).splitlines()
+    found = [i + 1 for i, line in enumerate(rows) if "\033[38;5;231m\033[48;5;16m " in line
+             and "\u2551" in line]
+    return found[0] if len(found) == 1 else None
+
+
+def test_mouse_on_sheet(workdir):
+    game = Game(workdir, "mouse")
+    game.to_first_sheet()
+    rows = capture().splitlines()
+    first_item = next(i for i, line in enumerate(rows) if "\u2562" in line) + 2
+    column = rows[first_item - 1].index("\u2551") + 3
+    check("mouse: the bar starts on the first row", bar_row() == first_item, f"({bar_row()})")
+    check("mouse: reporting asked for", pane("#{mouse_any_flag}") == "1")
+
+    def name_on(row):
+        return capture().splitlines()[row - 1][column - 1:column + 20].strip()
+
+    names = [name_on(first_item + k) for k in range(4)]
+    # A click on the third row moves the bar there; a click on the bar is Enter.
+    click(column, first_item + 2)
+    wait_until("the bar on the clicked row", lambda: bar_row() == first_item + 2)
+    click(column, first_item + 2)
+    wait_for_text(POINTS_DIALOG)
+    keys("Escape")
+    wait_until("the dialog to close", lambda: POINTS_DIALOG not in capture())
+    # Three steps of the wheel scroll the page under the bar; one back scrolls it back a row.
+    for _ in range(3):
+        mouse(65, column, first_item + 5)
+    wait_until("the wheel to scroll the page", lambda: name_on(first_item) == names[3])
+    check("mouse: the bar stays on its row while the wheel scrolls", bar_row() == first_item + 2,
+          f"({bar_row()})")
+    mouse(64, column, first_item + 5)
+    wait_until("the wheel to scroll back", lambda: name_on(first_item) == names[2])
+    # F10 on the key-hint row asks about quitting.
+    hints = capture().splitlines()
+    hint_row = next(i for i, line in enumerate(hints) if "F10 konec hry" in line) + 1
+    click(hints[hint_row - 1].index("F10") + 2, hint_row)
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check("mouse: a click, a click on the bar, the wheel and F10 on the hint row", rc == 0,
+          f"(exit code {rc})")
+    check_restored("mouse", game)
+
+
 def test_stdin_not_a_terminal(workdir):
     game = Game(workdir, "nostdin", stdin="/dev/null")
     rc = game.wait_exit()
@@ -256,6 +436,17 @@ def main():
         for test in (test_shrink_and_grow,
                      lambda d: test_signal(d, "SIGTERM", 15),
                      lambda d: test_signal(d, "SIGHUP", 1),
+                     lambda d: test_signal(d, "SIGQUIT", 3),
+                     lambda d: test_signal(d, "SIGUSR1", 10),
+                     lambda d: test_signal(d, "SIGPIPE", 13),
+                     lambda d: test_signal(d, "SIGALRM", 14),
+                     lambda d: test_suspend_and_fg(d, "ctrl-z"),
+                     lambda d: test_suspend_and_fg(d, "SIGSTOP"),
+                     test_suspended_game_killed,
+                     test_ctrl_backslash,
+                     test_refused_flood_then_f10,
+                     test_exported_size,
+                     test_mouse_on_sheet,
                      lambda d: test_ctrl_c_in_dialog(d, twice=False),
                      lambda d: test_ctrl_c_in_dialog(d, twice=True),
                      test_key_flood,

@@ -4,7 +4,8 @@
 // the keys run out; any other exception escapes and is a crash.
 //
 // Bytes to keys: a byte 1..255 is that plain key (3 is Ctrl+C); a 0 byte makes the next byte
-// the scan code of an extended key.
+// the scan code of an extended key. A mouse report's code (0xF0..0xF2) takes the two bytes
+// after it as the screen column and row it came from.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "game/opening_screens.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
+#include "platform/keys.h"
 #include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
@@ -375,7 +377,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] != 0) {
       run.backend.Type(data[i]);
     } else if (i + 1 < size) {
-      run.backend.TypeExtended(data[++i]);
+      const std::uint8_t scan = data[++i];
+      if (IsMouseScan(scan) && i + 2 < size) {
+        run.backend.Type({KeyPress{0, scan, data[i + 1], data[i + 2]}});
+        i += 2;
+      } else {
+        run.backend.TypeExtended(scan);
+      }
     }
   }
   ++runs;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/game_records.h"
+#include "platform/keys.h"
 #include "platform/kit.h"
 #include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
@@ -141,6 +142,53 @@ TEST_F(KeyHintsTest, TheFullLengthVariantsDoNotScrollTheScreen) {
     for (int c = 1; c <= ScreenColumns; ++c) ASSERT_EQ(Screen().Read(c, r), before_.Read(c, r));
   }
   EXPECT_EQ(Screen().Read(80, 25), (Cell{'#', 0x4E}));
+}
+
+TEST_F(KeyHintsTest, AClickOnAKeysNameIsThatKey) {
+  ShowKeyHints(KeyHints::OrderSheet, KeyHintRow);
+  std::string row;  // code page 437, a byte a column
+  for (int c = 1; c <= ScreenColumns; ++c)
+    row += static_cast<char>(Screen().Read(c, KeyHintRow).Char);
+  auto click = [](std::size_t column) {
+    return KeyPress{0, ScanMouseClick, static_cast<std::uint8_t>(column + 1), KeyHintRow};
+  };
+  struct Case {
+    std::size_t Column;  // 0-based, in the row's text
+    KeyCode Expected;
+  };
+  const std::size_t pgDn = row.find("PgDn");
+  const std::vector<Case> cases = {
+      {0, {ScanUp, true}},
+      {1, {ScanDown, true}},
+      {row.find("PgUp") + 3, {ScanPgUp, true}},
+      {pgDn, {ScanPgDn, true}},
+      {row.find("Enter") + 2, {KeyEnter, false}},
+      {row.find("Esc"), {KeyEsc, false}},
+      {row.find("F10") + 2, {ScanF10, true}},
+      {row.find("nastaveni"), {ScanMouseClick, true}},  // no key's name: a click as it was
+      {pgDn - 1, {ScanMouseClick, true}},               // the comma between two names
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Column);
+    screen_.Keys().Type({click(c.Column)});
+    const KeyCode got = ReadKeyOrMouse();
+    EXPECT_EQ(got.Code, c.Expected.Code);
+    EXPECT_EQ(got.Extended, c.Expected.Extended);
+  }
+  // Once something else is drawn over the name, even the same letter in other colours (a
+  // shadow), a click there is a plain click; a reader of keys alone passes it over.
+  Screen().Write(static_cast<int>(pgDn) + 1, KeyHintRow, Cell{'P', 0x08});
+  screen_.Keys().Type({click(pgDn), click(pgDn)});
+  screen_.Keys().Type('x');
+  EXPECT_EQ(ReadKeyOrMouse().Code, ScanMouseClick);
+  EXPECT_EQ(Kit().Mouse.Column, static_cast<int>(pgDn) + 1);
+  EXPECT_EQ(Kit().Mouse.Row, KeyHintRow);
+  EXPECT_EQ(ReadKeyCode().Code, 'x');
+  // A key's name is read as that key by readers of keys alone too.
+  screen_.Keys().Type({click(row.find("F10"))});
+  const KeyCode f10 = ReadKeyCode();
+  EXPECT_EQ(f10.Code, ScanF10);
+  EXPECT_TRUE(f10.Extended);
 }
 
 }  // namespace

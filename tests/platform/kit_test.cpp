@@ -152,6 +152,32 @@ TEST_F(KitTest, NextKeyReturnsZeroThenTheScanCodeAndPresentsBeforeReading) {
   EXPECT_EQ(Count(BackendEvent::Present), 2);
 }
 
+TEST_F(KitTest, MouseReportsGoOnlyToReadersThatTakeThem) {
+  const KeyPress click{0, ScanMouseClick, 7, 9};
+  const KeyPress wheel{0, ScanWheelDown, 3, 4};
+  Keys().Type({click, wheel});
+  Keys().Type('a');
+  Keys().Type({wheel, click});
+  EXPECT_EQ(NextKey(), 'a');  // both passed over without a sound
+  EXPECT_EQ(Count(BackendEvent::Bell), 0);
+  const KeyCode first = ReadKeyOrMouse();
+  EXPECT_EQ(first.Code, ScanWheelDown);
+  EXPECT_TRUE(first.Extended);
+  EXPECT_EQ(Kit().Mouse.Column, 3);
+  EXPECT_EQ(Kit().Mouse.Row, 4);
+  const KeyCode second = ReadKeyOrMouse();
+  EXPECT_EQ(second.Code, ScanMouseClick);
+  EXPECT_EQ(Kit().Mouse.Column, 7);
+  EXPECT_EQ(Kit().Mouse.Row, 9);
+  // Keys come through as ReadKeyCode gives them.
+  Keys().TypeExtended(ScanF10);
+  Keys().Type('b');
+  const KeyCode f10 = ReadKeyOrMouse();
+  EXPECT_EQ(f10.Code, ScanF10);
+  EXPECT_TRUE(f10.Extended);
+  EXPECT_EQ(ReadKeyOrMouse().Code, 'b');
+}
+
 TEST_F(KitTest, CtrlCDrainsTheKeysWritesTheCaretAndEndsTheProgram) {
   SetTextWindow(1, 1, 80, 25);
   PlaceCursor(5, 3);

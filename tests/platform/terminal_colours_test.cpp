@@ -11,10 +11,17 @@ TEST(TerminalColours, TheDosPaletteOnTerminalsOf256ColoursUsesFixedIndices) {
                             240, 63, 83, 87, 203, 207, 227, 231};
   for (int dos = 0; dos < 16; ++dos) {
     EXPECT_EQ(MapDosColour(dos, 256), (TerminalColour{expected[dos], false})) << dos;
-    EXPECT_EQ(MapDosColour(dos, 16777216).Index, expected[dos]) << dos;
   }
   EXPECT_EQ(NearestXterm256(0x80, 0x80, 0x80), 244);  // grey ramp 8 + 10 * 12
   EXPECT_EQ(NearestXterm256(0xFF, 0x00, 0x00), 196);
+}
+
+TEST(TerminalColours, DirectColourTerminalsGetTheExactDosValues) {
+  EXPECT_EQ(MapDosColour(4, DirectColours), (TerminalColour{0xAA0000, false}));
+  EXPECT_EQ(MapDosColour(6, DirectColours).Index, 0xAA5500);
+  EXPECT_EQ(MapDosColour(15, DirectColours).Index, 0xFFFFFF);
+  // Values below 8 would be the terminal's palette entries: black is the darkest grey.
+  EXPECT_EQ(MapDosColour(0, DirectColours).Index, 0x010101);
 }
 
 TEST(TerminalColours, SixteenAndEightColourTerminalsUseTheAnsiOrder) {

@@ -9,6 +9,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,7 +24,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "platform/keys.h"
 #include "platform/kit.h"
 #include "platform/screen_memory.h"
 
@@ -59,7 +64,9 @@ class PtyChild {
  public:
   // Starts body inside RunOnTerminal in a child on a new 80 x 25 pseudo-terminal. After the
   // session the child reports on the terminal it got back, then exits with the session's code.
-  PtyChild(std::function<int()> body, const char* term) {
+  PtyChild(std::function<int()> body, const char* term,
+           const std::vector<std::pair<const char*, const char*>>& env = {},
+           std::function<void()> setUp = {}) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -75,6 +82,8 @@ class PtyChild {
       unsetenv("ESCDELAY");
       unsetenv("LINES");
       unsetenv("COLUMNS");
+      for (const auto& [name, value] : env) setenv(name, value, 1);
+      if (setUp) setUp();
       Screen().Fill(Cell{});
       InitKit();
       const int code = RunOnTerminal(body);
@@ -132,6 +141,18 @@ class PtyChild {
     return status;
   }
   const std::string& Output() const { return output_; }
+  // Waits for the child to end without reading what it writes; whether it ended in time.
+  bool EndsUnread(std::chrono::milliseconds within, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    exited_ = true;
+    while (Pump(50)) {
+    }
+    return true;
+  }
 
  private:
   // Reads what is there; false once the terminal has nothing more to give.
@@ -225,7 +246,9 @@ TEST(TerminalSession, TerminationSignalsEndTheKeyWaitAndTheSleep) {
     bool WhileSleeping;
   };
   for (const Case c :
-       {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGINT, true}}) {
+       {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGTERM, true}, Case{SIGINT, true},
+        Case{SIGQUIT, false}, Case{SIGQUIT, true}, Case{SIGUSR1, false}, Case{SIGUSR2, true},
+        Case{SIGPIPE, false}, Case{SIGALRM, false}, Case{SIGALRM, true}}) {
     SCOPED_TRACE(std::string(strsignal(c.Sig)) + (c.WhileSleeping ? " sleeping" : " reading"));
     auto sleeper = [] {
       WriteText("READY");
@@ -341,10 +364,11 @@ TEST(TerminalSession, ATooSmallTerminalAsksForMoreAndTheGameComesBack) {
   PtyChild child(EchoKeys, "xterm-256color");
   ASSERT_TRUE(child.WaitFor("READY"));
   child.Resize(60, 20);
-  ASSERT_TRUE(child.WaitFor("60x20. Please enlarge it.")) << child.Output();
+  ASSERT_TRUE(child.WaitFor("60x20. Zvetste je, prosim.")) << child.Output();
   // Broken between words to fit 60 columns.
-  EXPECT_NE(child.Output().find("VELORAN needs a terminal of at least 80 x 25; this one is\r"),
-            std::string::npos);
+  EXPECT_NE(child.Output().find("Okno terminalu je prilis male: VELORAN potrebuje alespon\r"),
+            std::string::npos)
+      << child.Output();
   const std::size_t shown = child.Output().size();
   child.Type("z");  // keys typed blind are dropped
   std::this_thread::sleep_for(100ms);
@@ -398,23 +422,316 @@ TEST(TerminalSession, EachRunOfTonesRingsTheBellOnce) {
   EXPECT_EQ(std::count(child.Output().begin(), child.Output().end(), '\a'), 3);
 }
 
-TEST(TerminalSession, AColourChangingTerminalGetsTheExactPaletteAndItsOwnBack) {
+// Reads keys until 'q' as EchoKeys does, the cursor shape following the keys: 'b' block,
+// 'h' hidden, 'n' normal.
+int EchoKeysWithCursors() {
+  keysRead.clear();
+  WriteText("READY");
+  for (;;) {
+    const std::uint8_t ch = NextKey();
+    if (ch == 'q') return 7;
+    if (ch == 'b') CursorBlock();
+    if (ch == 'h') CursorHidden();
+    if (ch == 'n') CursorNormal();
+    keysRead += std::to_string(ch) + ",";
+    WriteText("+");
+  }
+}
+
+TEST(TerminalSession, UnknownSequencesGoWholeThroughTheRealTerminal) {
+  for (const char* term : {"xterm-256color", "screen", "linux", "vt100"}) {
+    SCOPED_TRACE(term);
+    PtyChild child(EchoKeys, term);
+    ASSERT_TRUE(child.WaitFor("READY"));
+    // An unknown key, mouse reports, paste markers, focus, a colour reply, Ctrl+Up, Ctrl+Home,
+    // Shift+Up, Alt+x, a stray byte before a digit, then F10 in the VT form.
+    child.Type("\033[99~\033[<0;12;5M\033[M !!\033[200~\033[201~\033[I\033[O");
+    child.Type(
+        "\033]11;rgb:0000/0000/0000\033\\\033[1;5A\033[1;5H\033[1;2A\033x\xff"
+        "1");
+    child.Type("\033[21~");
+    std::this_thread::sleep_for(100ms);
+    child.Type("q");
+    const int status = child.Finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_EQ(Report(child.Output()),
+              "AFTER restored=1 pending=0 keys=0,141,0,119,0,72,0,45,49,0,68,");
+  }
+}
+
+TEST(TerminalSession, ThePaletteIsNeverTouched) {
+  // Set a palette entry, reset one or all: xterm's OSC 4 and 104, the Linux console's ESC ] P;
+  // neither at the start nor at the end, nor on coming back from Ctrl+Z or a SIGSTOP.
+  for (const char* term : {"xterm-256color", "linux", "xterm-direct"}) {
+    SCOPED_TRACE(term);
+    PtyChild child(EchoKeys, term);
+    ASSERT_TRUE(child.WaitFor("READY") || std::string(term) == "xterm-direct") << child.Output();
+    if (child.Output().find("READY") != std::string::npos) {
+      std::size_t seen = child.Output().size();
+      child.Type("\x1a");  // ignored as a stop here, but the terminal is left and retaken
+      ASSERT_TRUE(child.WaitFor("READY", seen)) << child.Output().substr(seen);
+      seen = child.Output().size();
+      child.Signal(SIGSTOP);
+      std::this_thread::sleep_for(100ms);
+      child.Signal(SIGCONT);
+      ASSERT_TRUE(child.WaitFor("READY", seen)) << child.Output().substr(seen);
+    }
+    child.Type("q");
+    child.Finish();
+    const std::string& out = child.Output();
+    if (out.find("cannot use the terminal type") != std::string::npos) continue;  // not installed
+    EXPECT_EQ(out.find("\033]4;"), std::string::npos);
+    EXPECT_EQ(out.find("\033]104"), std::string::npos);
+    EXPECT_EQ(out.find("\033]P"), std::string::npos);
+    EXPECT_EQ(out.find("\033]R"), std::string::npos);
+  }
+}
+
+TEST(TerminalSession, TwentyFourBitTerminalsGetTheExactDosColours) {
+  PtyChild child(EchoKeys, "xterm-direct");
+  child.WaitFor("READY");
+  child.Type("q");
+  child.Finish();
+  if (child.Output().find("cannot use the terminal type") != std::string::npos) {
+    GTEST_SKIP() << "no description of xterm-direct here (ncurses-term)";
+  }
+  // Light grey on black: AAAAAA on the darkest grey that is no palette entry.
+  EXPECT_NE(child.Output().find("\033[38:2::170:170:170m"), std::string::npos) << child.Output();
+  EXPECT_NE(child.Output().find("\033[48:2::1:1:1m"), std::string::npos) << child.Output();
+}
+
+TEST(TerminalSession, CursorShapesAsStylesAndTheUsersStyleBackAtTheEnd) {
+  PtyChild child(EchoKeysWithCursors, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  const std::size_t ready = child.Output().find("READY");
+  // Underline at the start, block after 'b', hidden after 'h' with no style sent, underline
+  // again after 'n'.
+  EXPECT_NE(child.Output().rfind("\033[3 q", ready), std::string::npos) << child.Output();
+  child.Type("b");
+  ASSERT_TRUE(child.WaitFor("\033[1 q", ready));
+  const std::size_t block = child.Output().size();
+  child.Type("h");
+  ASSERT_TRUE(child.WaitFor("\033[?25l", block));
+  ASSERT_TRUE(child.WaitFor("+", block));
+  const std::size_t hidden = child.Output().size();
+  child.Type("n");
+  ASSERT_TRUE(child.WaitFor("\033[3 q", hidden));
+  const std::size_t normal = child.Output().size();
+  child.Type("q");
+  child.Finish();
+  const std::string& out = child.Output();
+  EXPECT_EQ(out.substr(block, hidden - block).find(" q"), std::string::npos);
+  // The user's own style back last (style 0, not the description's fixed Se): no style of
+  // ours after it.
+  EXPECT_EQ(out.find("\033[2 q"), std::string::npos);
+  const std::size_t reset = out.rfind("\033[0 q");
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_GE(reset, normal);
+  EXPECT_EQ(out.find("\033[3 q", reset), std::string::npos);
+  EXPECT_EQ(out.find("\033[1 q", reset), std::string::npos);
+  ExpectGivenBack(out);
+
+  // Without cursor styles: no such sequence at all.
+  PtyChild plain(EchoKeysWithCursors, "screen");
+  ASSERT_TRUE(plain.WaitFor("READY"));
+  plain.Type("bq");
+  plain.Finish();
+  EXPECT_EQ(plain.Output().find(" q"), std::string::npos) << plain.Output();
+}
+
+TEST(TerminalSession, ATerminalWithoutAnAlternateScreenIsLeftCleared) {
+  PtyChild child(EchoKeys, "linux");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type("q");
+  child.Finish();
+  const std::string& out = child.Output();
+  const std::size_t clear = out.rfind("\033[H\033[J");
+  ASSERT_NE(clear, std::string::npos) << out;
+  EXPECT_GT(clear, out.rfind("READY"));
+  EXPECT_EQ(Report(out), "AFTER restored=1 pending=0 keys=");
+}
+
+TEST(TerminalSession, TheSizeIsTheTerminalsWhateverLinesAndColumnsSay) {
+  PtyChild child(EchoKeys, "xterm-256color", {{"LINES", "10"}, {"COLUMNS", "40"}});
+  ASSERT_TRUE(child.WaitFor("READY")) << child.Output();
+  child.Type("q");
+  child.Finish();
+  EXPECT_EQ(child.Output().find("Okno terminalu"), std::string::npos);
+  // The 80 x 25 screen from the first row: the scroll region of the whole terminal.
+  EXPECT_NE(child.Output().find("\033[1;25r"), std::string::npos) << child.Output();
+}
+
+TEST(TerminalSession, CtrlBackslashQuitsAndCtrlZSuspends) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  const std::size_t ready = child.Output().size();
+  // On a terminal with no shell the stop is ignored (an orphaned process group), so the game
+  // comes straight back: the terminal given back and taken again, the screen drawn anew.
+  child.Type("\x1a");
+  ASSERT_TRUE(child.WaitFor("READY", ready)) << child.Output().substr(ready);
+  const std::size_t left = child.Output().find(kLeaveAltScreen, ready);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(child.Output().find("\033[?1049h", left), std::string::npos);
+  child.Type("k");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\x1cz");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGQUIT);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=107,");
+  ExpectGivenBack(child.Output());
+}
+
+TEST(TerminalSession, AfterAStopTheGameTakesTheTerminalBack) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Signal(SIGSTOP);
+  std::this_thread::sleep_for(100ms);
+  const std::size_t stopped = child.Output().size();
+  child.Signal(SIGCONT);
+  ASSERT_TRUE(child.WaitFor("READY", stopped)) << child.Output().substr(stopped);
+  EXPECT_NE(child.Output().find("\033[?1049h", stopped), std::string::npos);
+  child.Type("kq");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=107,");
+}
+
+TEST(TerminalSession, AnEndingSignalEndsTheGameWhenTheTerminalTakesNoOutput) {
   PtyChild child(
       [] {
         WriteText("READY");
-        NextKey();
+        Pause(0);
+        for (int i = 0;; ++i) {
+          // Every cell changes: far more output than the terminal holds unread.
+          for (int row = 1; row <= ScreenRows; ++row) {
+            for (int col = 1; col <= ScreenColumns; ++col) {
+              Screen().Write(col, row,
+                             Cell{static_cast<std::uint8_t>('A' + (i + col) % 26),
+                                  static_cast<std::uint8_t>(1 + (i + row) % 14)});
+            }
+          }
+          Pause(0);
+        }
         return 0;
       },
       "xterm-256color");
   ASSERT_TRUE(child.WaitFor("READY"));
-  child.Type("x");
-  child.Finish();
-  const std::string& out = child.Output();
-  // DOS red is AA0000 and light grey AAAAAA, whatever entries they take.
-  EXPECT_NE(out.find(";rgb:AA/00/00\x1b\\"), std::string::npos);
-  EXPECT_NE(out.find(";rgb:AA/AA/AA\x1b\\"), std::string::npos);
-  EXPECT_NE(out.find(";rgb:AA/55/00\x1b\\"), std::string::npos);
-  EXPECT_NE(out.find("\x1b]104\x07"), out.npos) << "the terminal's palette is not given back";
+  // Nobody reads the terminal from now on: the game soon waits to write.
+  std::this_thread::sleep_for(500ms);
+  const auto start = std::chrono::steady_clock::now();
+  child.Signal(SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(child.EndsUnread(3s, status)) << "still running after 3 s";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
+TEST(TerminalSession, RefusedKeysBuildNoBacklog) {
+  // Every key but F10 is refused with a warble, as a full field refuses digits.
+  PtyChild child(
+      [] {
+        keysRead.clear();
+        WriteText("READY");
+        for (;;) {
+          const KeyCode key = ReadKeyCode();
+          if (key.Extended && key.Code == 68) return 10;
+          keysRead += ".";
+          for (int i = 0; i < 6; ++i) {
+            ToneOn((i % 2) * 1000 + 100);
+            Pause(20);
+          }
+          ToneOff();
+        }
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  child.Type(std::string(300, '7') + "\033[21~");
+  const auto start = std::chrono::steady_clock::now();
+  const int status = child.Finish();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  // The first key, and the few typed ahead while it sounded.
+  const std::string report = Report(child.Output());
+  EXPECT_LE(report.size(), std::string("AFTER restored=1 pending=0 keys=.....").size()) << report;
+}
+
+TEST(TerminalSession, EveryStartUpFailureSaysWhatFailed) {
+  // No descriptors left for the wake-up pipe.
+  PtyChild few(EchoKeys, "xterm-256color", {}, [] {
+    rlimit limit{3, 3};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  few.Finish();
+  EXPECT_EQ(few.Output().substr(0, few.Output().find("\r\nAFTER")),
+            "veloran: cannot make the pipe that signals wake the game through: "
+            "Too many open files\r\n");
+  // Room for the pipe and no more: the terminal's description cannot be read, which is not
+  // the terminal type's fault.
+  PtyChild noRoom(EchoKeys, "xterm-256color", {}, [] {
+    const int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    const auto room = static_cast<rlim_t>(lowestFree + 2);
+    rlimit limit{room, room};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  });
+  noRoom.Finish();
+  EXPECT_EQ(noRoom.Output().substr(0, noRoom.Output().find("\r\nAFTER")),
+            "veloran: cannot read the terminal's description: Too many open files\r\n");
+  // With standard error closed, the game's own descriptors keep off it: the message of a
+  // failure goes nowhere rather than into a pipe.
+  PtyChild closed(
+      [] {
+        struct stat errors {};
+        struct stat null {};
+        return fstat(STDERR_FILENO, &errors) == 0 && stat("/dev/null", &null) == 0 &&
+                       errors.st_rdev == null.st_rdev
+                   ? 5
+                   : 6;
+      },
+      "xterm-256color", {}, [] { close(STDERR_FILENO); });
+  const int status = closed.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+TEST(TerminalSession, TheMouseWhereTheTerminalReportsIt) {
+  PtyChild child(
+      [] {
+        keysRead.clear();
+        WriteText("READY");
+        for (;;) {
+          const KeyCode key = ReadKeyOrMouse();
+          if (key.Code == 'q') return 7;
+          keysRead += std::to_string(key.Code);
+          if (key.Extended && IsMouseScan(key.Code)) {
+            keysRead +=
+                "@" + std::to_string(Kit().Mouse.Column) + ":" + std::to_string(Kit().Mouse.Row);
+          }
+          keysRead += ",";
+        }
+      },
+      "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  // Reporting asked for in the SGR form, which has no limit on the columns.
+  EXPECT_NE(child.Output().find("\033[?1006;1000h"), std::string::npos) << child.Output();
+  // Wheel up and down, a press and release of the first button at column 11, row 4, a press
+  // of the second button.
+  child.Type("\033[<64;5;5M\033[<65;5;5M\033[<0;11;4M\033[<0;11;4m\033[<1;3;3M");
+  std::this_thread::sleep_for(100ms);
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=241@5:5,242@5:5,240@11:4,");
+  // Reporting is off again before the terminal is given back.
+  const std::size_t off = child.Output().rfind("\033[?1006;1000l");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(off, child.Output().rfind(kLeaveAltScreen));
 }
 
 }  // namespace

@@ -195,6 +195,18 @@ TEST_F(ScrollListTest, KeysMoveTheBarAndThePageOfALongList) {
        UpMark,
        DownMark},
       {"home", {{ScanEnd, 1}, {ScanHome, 1}}, 1, 1, 17, Frame, DownMark},
+      // The wheel scrolls the page, the bar staying on its row, until an end is shown; from
+      // there on it moves the bar as the arrows do.
+      {"wheel down", {{ScanWheelDown, 1}}, 2, 2, 18, UpMark, DownMark},
+      {"wheel down past the end", {{ScanWheelDown, 18}}, 16, 19, 32, UpMark, Frame},
+      {"wheel up",
+       {{ScanDown, 5}, {ScanWheelDown, 3}, {ScanWheelUp, 1}},
+       3,
+       8,
+       19,
+       UpMark,
+       DownMark},
+      {"wheel up past the top", {{ScanDown, 5}, {ScanWheelUp, 2}}, 1, 4, 17, Frame, DownMark},
   };
   for (const BrowseCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -291,6 +303,31 @@ TEST_F(ScrollListTest, AnyOtherKeyEndsBrowsingWithTheItemUnderTheBar) {
     EXPECT_EQ(after.Rows, Page(5, 21));
     EXPECT_EQ(Kit().Cursor.Shape, CursorShape::Normal);
   }
+}
+
+KeyPress Click(int column, int row) {
+  return KeyPress{0, ScanMouseClick, static_cast<std::uint8_t>(column),
+                  static_cast<std::uint8_t>(row)};
+}
+
+TEST_F(ScrollListTest, AClickMovesTheBarThereAndAClickOnTheBarChoosesIt) {
+  Show(32);
+  Type({{ScanDown, 20}});  // item 21 under the bar, items 5..21 shown
+  // Clicks on the frame, beside the list and past its last row do nothing; a click on the
+  // third row moves the bar to item 7, a second one there chooses it.
+  screen_.Keys().Type({Click(ListLeft, FirstItemRow + 2), Click(ListRight, FirstItemRow + 2),
+                       Click(10, 10), Click(50, FirstItemRow + PageRows),
+                       Click(50, FirstItemRow + 2)});
+  std::uint8_t key = 0;
+  screen_.Keys().OnReadKey = [this] { lastRead_ = Screen(); };
+  screen_.Keys().Type({Click(ListLeft + 1, FirstItemRow + 2)});
+  ListItem* item = BrowseList(list_, key);
+  EXPECT_EQ(key, KeyEnter);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Value, 7);
+  EXPECT_EQ(screen_.Keys().PendingKeys(), 0u);
+  EXPECT_EQ(Read(lastRead_).BarRow, 3);
+  EXPECT_EQ(Read(lastRead_).Rows, Page(5, 21));
 }
 
 TEST_F(ScrollListTest, TheCursorIsHiddenWhileBrowsing) {

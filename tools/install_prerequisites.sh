@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever this machine lacks of what building and playing need, with
 # --web also what the web build needs, and with --tests what the tests, the benchmarks, the
-# fuzzer, the strategy lab's plots and the browser tests need (the web build included).
+# fuzzer, the strategy lab's plots and the browser tests need (the web build included, and the
+# browser tests' driver from npm).
 #   bash tools/install_prerequisites.sh           # to build and play
 #   bash tools/install_prerequisites.sh --web     # to build the web page as well
 #   bash tools/install_prerequisites.sh --tests   # to build and run every test
@@ -30,12 +31,21 @@ if [ "${1:-}" = "--tests" ]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The browser tests' driver from the npm registry, exactly as locked; it never fetches a
+# browser of its own (the tests use Debian's chromium).
+if [ "${1:-}" = "--tests" ]; then
+  web_tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
+  stamp="$web_tests/node_modules/.installed-lock.json"
+  if ! cmp -s "$web_tests/package-lock.json" "$stamp"; then
+    PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix "$web_tests" --no-audit --no-fund
+    cp "$web_tests/package-lock.json" "$stamp"
+  fi
+fi

@@ -74,14 +74,14 @@ def literal(text):
 class Game:
     """One start of the game in the pane's shell, with the terminal's modes noted around it."""
 
-    def __init__(self, workdir, name, stdin=None, env="", suspended=False):
+    def __init__(self, workdir, name, stdin=None, env="", suspended=False, args=""):
         """With suspended, the command line ends with the game, so that the shell is back when
         the game stops; resume() then finishes it. The game runs under a shell of its own that
         notes its exit code, so that end_stopped() can end it with kill %1 and still tell."""
         self.dir = os.path.join(workdir, name)
         os.makedirs(self.dir)
         redirect = f" < {shlex.quote(stdin)}" if stdin else ""
-        run = f"{env}{shlex.quote(GAME)}{redirect} 2> {self.q('stderr')}"
+        run = f"{env}{shlex.quote(GAME)}{args}{redirect} 2> {self.q('stderr')}"
         if suspended:
             inner = f"trap true TERM; {run}; echo $? > {self.q('code')}"
             literal(f"stty -g > {self.q('before')}; sh -c {shlex.quote(inner)}")
@@ -393,6 +393,36 @@ def test_mouse_on_sheet(workdir):
     check_restored("mouse", game)
 
 
+def first_random_sheet(workdir, name, args):
+    """The first order sheet of the random course, as a game started with args deals it."""
+    game = Game(workdir, name, args=args)
+    wait_for_text(INTRO)
+    keys("x")
+    wait_for_text(" Ekonomicke udaje o podnicich ")
+    keys("Escape")
+    wait_for_text(" Vyberte si : ")
+    keys("Down", "Enter")
+    wait_for_text(FIRST_SHEET)
+    sheet = capture()
+    keys("F10")
+    wait_for_text("Opravdu chcete ukoncit hru ? (A/N)")
+    keys("a")
+    rc = game.wait_exit()
+    check(f"{name}: quit ends with 0", rc == 0, f"(exit code {rc})")
+    return sheet
+
+
+def test_clock_option(workdir):
+    # Two starts a while apart deal the same random course from the same --clock, and another
+    # clock time deals another one.
+    first = first_random_sheet(workdir, "clock1", " --clock 07:01:52.15")
+    time.sleep(0.2)
+    again = first_random_sheet(workdir, "clock2", " --clock 07:01:52.15")
+    other = first_random_sheet(workdir, "clock3", " --clock 13:45:12.34")
+    check("--clock: the same clock time deals the same course", first == again)
+    check("--clock: another clock time deals another course", first != other)
+
+
 def test_stdin_not_a_terminal(workdir):
     game = Game(workdir, "nostdin", stdin="/dev/null")
     rc = game.wait_exit()
@@ -447,6 +477,7 @@ def main():
                      test_refused_flood_then_f10,
                      test_exported_size,
                      test_mouse_on_sheet,
+                     test_clock_option,
                      lambda d: test_ctrl_c_in_dialog(d, twice=False),
                      lambda d: test_ctrl_c_in_dialog(d, twice=True),
                      test_key_flood,

@@ -137,10 +137,9 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
       LabWave lab;
       PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
                &lab);
-      SCOPED_TRACE(std::string(text) +
-                   (course.Standard ? " on the standard course"
-                                   : course.Replay ? " replayed from a clock time"
-                                                   : " on a clock"));
+      SCOPED_TRACE(std::string(text) + (course.Standard ? " on the standard course"
+                                        : course.Replay ? " replayed from a clock time"
+                                                        : " on a clock"));
       int bookings = 0;
       for (const auto& round : lab.Bookings) bookings += static_cast<int>(round.size());
       ASSERT_GT(bookings, 0) << "a strategy that books nothing tests nothing here";

@@ -289,9 +289,9 @@ TEST(Random, ParseTimeOfDay) {
   const std::optional<TimeOfDay> last = ParseTimeOfDay("23:59:59.99");
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->Hundredths, 99);
-  for (const char* bad : {"", "24:00:00.00", "12:60:00.00", "12:00:60.00", "2:20:32.01",
-                          "22:20:32", "22:20:32.1", "22:20:32.011", "22-20-32.01", "2a:20:32.01",
-                          "22:20:32.-1"}) {
+  for (const char* bad :
+       {"", "24:00:00.00", "12:60:00.00", "12:00:60.00", "2:20:32.01", "22:20:32", "22:20:32.1",
+        "22:20:32.011", "22-20-32.01", "2a:20:32.01", "22:20:32.-1"}) {
     EXPECT_FALSE(ParseTimeOfDay(bad).has_value()) << bad;
   }
 }

@@ -1,5 +1,7 @@
 #include "core/random.h"
 
+#include <cstdio>
+
 namespace veloran {
 
 Real6 NextRandom(Random& random) {
@@ -17,6 +19,13 @@ void SeedFromClock(Random& random, const TimeOfDay& now) {
   const auto part = [](int v) { return static_cast<std::uint32_t>(v); };
   random.RandomSeed = (part(now.Seconds) * 256u + part(now.Hundredths)) * 65536u +
                       part(now.Hours) * 256u + part(now.Minutes);
+}
+
+std::string ClockText(const TimeOfDay& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.Hours, t.Minutes, t.Seconds,
+                t.Hundredths);
+  return text;
 }
 
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {

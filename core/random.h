@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/real6.h"
@@ -31,8 +32,9 @@ inline std::uint32_t AdvanceSeed(Random& random) {
   return random.RandomSeed;
 }
 void SeedFromClock(Random& random, const TimeOfDay& now);
-// "HH:MM:SS.CC", as the strategy lab names the clock time that deals a course; nothing for
-// any other text or a time that is not on the clock.
+// "HH:MM:SS.CC", as the strategy lab names the clock time that deals a course and the game's
+// --clock reads it back; parsing gives nothing for any other text or a time not on the clock.
+std::string ClockText(const TimeOfDay& t);
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 
 }  // namespace veloran

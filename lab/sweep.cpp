@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -57,13 +56,6 @@ std::uint32_t CourseSeed(const CourseSet& courses, std::uint64_t k) {
   Random random;
   SeedFromClock(random, CourseClock(courses, k));
   return random.RandomSeed;
-}
-
-std::string ClockText(const TimeOfDay& t) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.Hours, t.Minutes, t.Seconds,
-                t.Hundredths);
-  return text;
 }
 
 unsigned DefaultThreads() {

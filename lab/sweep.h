@@ -35,7 +35,6 @@ CourseSet EveryClock(std::optional<std::uint64_t> limit = std::nullopt);
 // The clock time that deals course k (not for the standard course).
 TimeOfDay CourseClock(const CourseSet& courses, std::uint64_t k);
 std::uint32_t CourseSeed(const CourseSet& courses, std::uint64_t k);
-std::string ClockText(const TimeOfDay& t);  // "14:05:30.25"
 
 struct StrategyRun {
   std::vector<WaveRecord> Records;  // by course; Rounds is 0 for a course not played

@@ -289,6 +289,11 @@ TEST(Random, ParseTimeOfDay) {
   const std::optional<TimeOfDay> last = ParseTimeOfDay("23:59:59.99");
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->Hundredths, 99);
+  for (const TimeOfDay& clock : {TimeOfDay{0, 0, 0, 0}, TimeOfDay{7, 1, 52, 15}, *last}) {
+    const std::optional<TimeOfDay> back = ParseTimeOfDay(ClockText(clock));
+    ASSERT_TRUE(back.has_value()) << ClockText(clock);
+    EXPECT_EQ(ClockText(*back), ClockText(clock));
+  }
   for (const char* bad :
        {"", "24:00:00.00", "12:60:00.00", "12:00:60.00", "2:20:32.01", "22:20:32", "22:20:32.1",
         "22:20:32.011", "22-20-32.01", "2a:20:32.01", "22:20:32.-1"}) {

@@ -14,18 +14,10 @@
 
 namespace veloran {
 
-// Every time of day the clock can give, in hundredths of a second.
-inline constexpr std::uint32_t kClockSeeds = 24 * 60 * 60 * 100;
-
 // The seed of a game started i hundredths of a second after midnight.
 inline std::uint32_t ClockSeed(std::uint32_t i) {
-  TimeOfDay now;
-  now.Hundredths = static_cast<int>(i % 100);
-  now.Seconds = static_cast<int>(i / 100 % 60);
-  now.Minutes = static_cast<int>(i / 6000 % 60);
-  now.Hours = static_cast<int>(i / 360000);
   Random random;
-  SeedFromClock(random, now);
+  SeedFromClock(random, ClockTimeAt(i));
   return random.RandomSeed;
 }
 

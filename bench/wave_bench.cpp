@@ -157,7 +157,7 @@ BENCHMARK(BM_WavesWithFixedOrdersReal6VsDouble);
 void BM_WavesWithRandomOrders(benchmark::State& bench) {
   std::uint32_t i = 0;
   for (auto _ : bench) {
-    const std::uint32_t clock = i * 144 % kClockSeeds;
+    const std::uint32_t clock = i * 144 % kClockTimes;
     benchmark::DoNotOptimize(
         PlayRandomWave(ClockSeed(clock), clock, 255, [](const auto&, const auto&) {}));
     ++i;
@@ -171,7 +171,7 @@ BENCHMARK(BM_WavesWithRandomOrders);
 // is what all 8,640,000 would take at this rate.
 void BM_ClockSweepSample(benchmark::State& bench) {
   constexpr std::uint32_t kStep = 144;
-  constexpr std::uint32_t kSample = kClockSeeds / kStep;
+  constexpr std::uint32_t kSample = kClockTimes / kStep;
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   std::uint64_t rounds = 0;
   for (auto _ : bench) {
@@ -197,7 +197,7 @@ void BM_ClockSweepSample(benchmark::State& bench) {
   bench.counters["rounds"] = static_cast<double>(rounds);
   bench.counters["waves_per_s"] = benchmark::Counter(waves, benchmark::Counter::kIsRate);
   bench.counters["full_sweep_s"] = benchmark::Counter(
-      waves / kClockSeeds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      waves / kClockTimes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ClockSweepSample)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

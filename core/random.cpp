@@ -21,6 +21,12 @@ void SeedFromClock(Random& random, const TimeOfDay& now) {
                       part(now.Hours) * 256u + part(now.Minutes);
 }
 
+TimeOfDay ClockTimeAt(std::uint32_t hundredths) {
+  const auto part = [](std::uint32_t v) { return static_cast<int>(v); };
+  return TimeOfDay{part(hundredths / 360000), part(hundredths / 6000 % 60),
+                   part(hundredths / 100 % 60), part(hundredths % 100)};
+}
+
 std::string ClockText(const TimeOfDay& t) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.Hours, t.Minutes, t.Seconds,

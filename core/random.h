@@ -32,6 +32,11 @@ inline std::uint32_t AdvanceSeed(Random& random) {
   return random.RandomSeed;
 }
 void SeedFromClock(Random& random, const TimeOfDay& now);
+
+// The times of day the clock can give, one a hundredth of a second, so as many courses.
+inline constexpr std::uint32_t kClockTimes = 24 * 60 * 60 * 100;
+// The time of day `hundredths` hundredths of a second after midnight (below kClockTimes).
+TimeOfDay ClockTimeAt(std::uint32_t hundredths);
 // "HH:MM:SS.CC", as the strategy lab names the clock time that deals a course and the game's
 // --clock reads it back; parsing gives nothing for any other text or a time not on the clock.
 std::string ClockText(const TimeOfDay& t);

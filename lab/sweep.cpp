@@ -42,13 +42,12 @@ CourseSet RandomCourses(std::uint64_t waves, std::uint64_t seed) {
 }
 
 CourseSet EveryClock(std::optional<std::uint64_t> limit) {
-  return CourseSet{CourseKind::EveryClock, limit ? std::min(*limit, kClockTimes) : kClockTimes, 0};
+  return CourseSet{CourseKind::EveryClock,
+                   limit ? std::min<std::uint64_t>(*limit, kClockTimes) : kClockTimes, 0};
 }
 
 TimeOfDay CourseClock(const CourseSet& courses, std::uint64_t k) {
-  const std::uint64_t i = ClockIndex(courses, k);
-  return TimeOfDay{static_cast<int>(i / 360000), static_cast<int>(i / 6000 % 60),
-                   static_cast<int>(i / 100 % 60), static_cast<int>(i % 100)};
+  return ClockTimeAt(static_cast<std::uint32_t>(ClockIndex(courses, k)));
 }
 
 std::uint32_t CourseSeed(const CourseSet& courses, std::uint64_t k) {

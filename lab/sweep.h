@@ -15,9 +15,6 @@
 
 namespace veloran::lab {
 
-// Every hundredth of a second of the day, each a distinct seed of the random course.
-inline constexpr std::uint64_t kClockTimes = 24ULL * 60 * 60 * 100;
-
 enum class CourseKind : std::uint8_t { Standard, Random, EveryClock };
 
 struct CourseSet {

@@ -138,7 +138,7 @@ bool ParseCount(const char* text, std::uint32_t& out) {
 int main(int argc, char** argv) {
   using veloran::ParseCount;
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  std::uint32_t count = veloran::kClockSeeds;
+  std::uint32_t count = veloran::kClockTimes;
   std::uint32_t threads = std::max(1U, std::thread::hardware_concurrency());
   int next = 2;
   bool ok = mode == "clock" || (mode == "waves" && argc > 2 && ParseCount(argv[next++], count));

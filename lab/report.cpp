@@ -275,7 +275,8 @@ void PrintComparison(std::ostream& out, const std::vector<Played>& played,
     out << "  " << letter << ": " << RoundsLine(f) << '\n';
     out << "  " << letter << ": waves ended: " << EndsLine(f) << '\n';
   }
-  out << "\nCourse by course, the row strategy ends above the column one (in brackets: the courses where they tie):\n";
+  out << "\nCourse by course, the row strategy ends above the column one"
+         " (in brackets: the courses where they tie):\n";
   Row(out, "", heads, 18);
   for (std::size_t i = 0; i < played.size(); ++i) {
     std::vector<std::string> cells;

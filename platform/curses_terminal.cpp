@@ -18,19 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <cwchar>
 #include <deque>
-#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/dos_palette.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
-#include "platform/terminal_colours.h"
-#include "platform/terminal_glyphs.h"
+#include "platform/terminal_painter.h"
 
 namespace veloran {
 
@@ -124,64 +120,6 @@ void DrainWakePipe() {
   }
 }
 
-chtype AltChar(AltGlyph glyph) {
-  switch (glyph) {
-    case AltGlyph::VLine:
-      return ACS_VLINE;
-    case AltGlyph::HLine:
-      return ACS_HLINE;
-    case AltGlyph::UpperLeft:
-      return ACS_ULCORNER;
-    case AltGlyph::UpperRight:
-      return ACS_URCORNER;
-    case AltGlyph::LowerLeft:
-      return ACS_LLCORNER;
-    case AltGlyph::LowerRight:
-      return ACS_LRCORNER;
-    case AltGlyph::LeftTee:
-      return ACS_LTEE;
-    case AltGlyph::RightTee:
-      return ACS_RTEE;
-    case AltGlyph::TopTee:
-      return ACS_TTEE;
-    case AltGlyph::BottomTee:
-      return ACS_BTEE;
-    case AltGlyph::Plus:
-      return ACS_PLUS;
-    case AltGlyph::Board:
-      return ACS_CKBOARD;
-    case AltGlyph::Block:
-      return ACS_BLOCK;
-    case AltGlyph::UpArrow:
-      return ACS_UARROW;
-    case AltGlyph::DownArrow:
-      return ACS_DARROW;
-    case AltGlyph::LeftArrow:
-      return ACS_LARROW;
-    case AltGlyph::RightArrow:
-      return ACS_RARROW;
-    case AltGlyph::Diamond:
-      return ACS_DIAMOND;
-    case AltGlyph::Bullet:
-      return ACS_BULLET;
-    case AltGlyph::Degree:
-      return ACS_DEGREE;
-    case AltGlyph::PlusMinus:
-      return ACS_PLMINUS;
-    case AltGlyph::LessEqual:
-      return ACS_LEQUAL;
-    case AltGlyph::GreaterEqual:
-      return ACS_GEQUAL;
-    case AltGlyph::Pi:
-      return ACS_PI;
-    case AltGlyph::Sterling:
-      return ACS_STERLING;
-    case AltGlyph::None:
-      break;
-  }
-  return ' ';
-}
-
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
@@ -206,7 +144,7 @@ std::string Expanded(const char* capability) {
   return expanding;
 }
 
-// Bytes of ours for the terminal, after curses has sent all of its own.
+// Bytes for the terminal, in one write where it takes them.
 void SendRaw(const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -225,23 +163,27 @@ void SendRaw(const std::string& text) {
 constexpr std::size_t kTypeAheadWhilePausing = 4;
 constexpr std::size_t kTypeAhead = 64;
 
-// The kit's cursor shapes as DECSCUSR styles: blinking underline, blinking block.
-constexpr int kUnderlineStyle = 3;
-constexpr int kBlockStyle = 1;
-
 }  // namespace
 
 void CursesKeyInput::Prepare() {
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   for (const ExtraSequence& extra : ExtraKeySequences()) {
     if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
   }
 }
 
+CursesKeyInput::CursesKeyInput() : window_(newpad(1, 1)) {
+  auto* window = static_cast<WINDOW*>(window_);
+  keypad(window, TRUE);
+  nodelay(window, TRUE);
+}
+
+CursesKeyInput::~CursesKeyInput() {
+  delwin(static_cast<WINDOW*>(window_));
+}
+
 CursesKeyInput::Got CursesKeyInput::Next(std::vector<KeyPress>& out) {
-  const int code = wgetch(stdscr);
+  const int code = wgetch(static_cast<WINDOW*>(window_));
   if (code == ERR) {
     decoder_.Idle(out);
     return Got::Nothing;
@@ -267,12 +209,7 @@ struct CursesTerminal::Impl {
   // Keys taken from the terminal but not read by the game yet.
   std::deque<KeyPress> typed;
   std::vector<KeyPress> decoded;
-  CursesKeyInput input;
-  int originLeft = -1;  // where screen column 1 / row 1 sits on the terminal
-  int originTop = -1;
-  int cursorVisibility = -1;
-  int cursorStyle = -1;
-  std::string cursorStyles[2];  // DECSCUSR for underline and block, where the terminal has it
+  std::optional<CursesKeyInput> input;  // once curses has a screen
   std::string cursorStyleReset;
   std::string clearScreen;  // for terminals without an alternate screen
   std::string mouseOn;      // where the terminal reports the mouse to us
@@ -285,121 +222,38 @@ struct CursesTerminal::Impl {
   ScreenMemory::Cells cells{};
   CursorView cursor;
   bool hasScreen = false;
-  // The cells as last handed to curses; only those that differ are handed again.
-  ScreenMemory::Cells shown{};
-  bool shownValid = false;
+  // curses reads the keys and keeps the modes; the cells go to the terminal through the
+  // painter, which sends only what changed and keeps the colours from one update to the next
+  // (curses' update ends each time with the attributes reset, 14 bytes more than a typed digit).
+  std::optional<TerminalPainter> painter;
+  std::string output;
 
-  std::array<wchar_t, 256> wideGlyphs{};
-  std::array<chtype, 256> narrowGlyphs{};
-  struct Look {
-    bool Ready = false;
-    attr_t Attrs = A_NORMAL;
-    int Pair = 0;
-  };
-  std::array<Look, 256> looks{};
-  std::map<std::pair<int, int>, int> pairs;
-  int nextPair = 1;
-
-  void BuildGlyphs() {
-    for (int code = 0; code < 256; ++code) {
-      const NarrowGlyph narrow = Cp437ToNarrow(static_cast<std::uint8_t>(code));
-      narrowGlyphs[code] =
-          narrow.Alt == AltGlyph::None ? static_cast<chtype>(narrow.Ascii) : AltChar(narrow.Alt);
-      const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-      // A glyph the terminal would draw two columns wide (or not at all) breaks the grid.
-      wideGlyphs[code] = wcwidth(wide) == 1 ? wide : static_cast<wchar_t>(narrow.Ascii);
-    }
-  }
-
-  const Look& LookOf(std::uint8_t attr) {
-    Look& look = looks[attr];
-    if (look.Ready) return look;
-    look.Ready = true;
-    const int fgDos = attr & 0x0F;
-    const int bgDos = (attr >> 4) & 0x07;
-    look.Attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
-    const int colours = has_colors() ? COLORS : 0;
-    const TerminalColour fg = MapDosColour(fgDos, colours);
-    const TerminalColour bg = MapDosColour(bgDos, colours);
-    if (fg.Bold) look.Attrs |= A_BOLD;
-    if (fg.Index < 0) {
-      if (bgDos != 0) look.Attrs |= A_REVERSE;
-      return look;
-    }
-    const auto key = std::make_pair(fg.Index, bg.Index);
-    const auto found = pairs.find(key);
-    if (found != pairs.end()) {
-      look.Pair = found->second;
-    } else if (nextPair < COLOR_PAIRS && nextPair < 256) {
-      init_extended_pair(nextPair, fg.Index, bg.Index);
-      pairs.emplace(key, nextPair);
-      look.Pair = nextPair++;
-    }
-    return look;
-  }
-
-  // Shows the cursor in its shape; curses' update is to follow.
-  void SetCursor(CursorShape shape) {
-    const int visibility = shape == CursorShape::Hidden ? 0 : 1;
-    // Without cursor styles the terminal's visible and very visible cursors stand in for them.
-    const int wanted = cursorStyles[0].empty() && shape == CursorShape::Block ? 2 : visibility;
-    if (wanted != cursorVisibility) curs_set(wanted);
-    cursorVisibility = wanted;
-  }
-
-  // The cursor's style, once curses' update is out.
-  void SendCursorStyle(CursorShape shape) {
-    if (cursorStyles[0].empty() || shape == CursorShape::Hidden) return;
-    const int style = shape == CursorShape::Block ? 1 : 0;
-    if (style == cursorStyle) return;
-    SendRaw(cursorStyles[style]);
-    cursorStyle = style;
+  void Send() {
+    SendRaw(output);
+    output.clear();
   }
 
   void DrawTooSmall() {
-    if (!tooSmall) {
-      tooSmall = true;
-      originLeft = originTop = -1;
-      shownValid = false;
-    }
-    wattrset(stdscr, A_NORMAL);
-    werase(stdscr);
+    tooSmall = true;
     const std::string message = "Okno terminalu je prilis male: VELORAN potrebuje alespon " +
                                 std::to_string(MinColumns) + "x" + std::to_string(MinRows) +
                                 " znaku, toto ma " + std::to_string(COLS) + "x" +
                                 std::to_string(LINES) + ". Zvetste je, prosim.";
     // Broken between words where the width allows.
-    int row = 0;
+    std::vector<std::string> text;
     std::size_t start = 0;
-    while (start < message.size() && row < LINES) {
+    while (start < message.size() && static_cast<int>(text.size()) < LINES) {
       std::size_t end = message.size();
       if (end - start > static_cast<std::size_t>(COLS)) {
         end = message.rfind(' ', start + static_cast<std::size_t>(COLS));
         if (end == std::string::npos || end <= start) end = start + static_cast<std::size_t>(COLS);
       }
-      mvwaddnstr(stdscr, row++, 0, message.c_str() + start, static_cast<int>(end - start));
+      text.push_back(message.substr(start, end - start));
       start = end;
       while (start < message.size() && message[start] == ' ') ++start;
     }
-    SetCursor(CursorShape::Hidden);
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
-
-  void DrawCell(int top, int left, int index, Cell cell) {
-    const Look& look = LookOf(cell.Attr);
-    const int row = top + index / ScreenColumns;
-    const int col = left + index % ScreenColumns;
-    if (utf8) {
-      const wchar_t text[2] = {wideGlyphs[cell.Char], L'\0'};
-      cchar_t wide;
-      int pair = look.Pair;
-      setcchar(&wide, text, look.Attrs, 0, &pair);
-      mvwadd_wch(stdscr, row, col, &wide);
-    } else {
-      mvwaddch(stdscr, row, col,
-               narrowGlyphs[cell.Char] | look.Attrs | static_cast<chtype>(COLOR_PAIR(look.Pair)));
-    }
+    painter->PaintText(text, COLS, output);
+    Send();
   }
 
   void Draw() {
@@ -408,35 +262,9 @@ struct CursesTerminal::Impl {
       return;
     }
     tooSmall = false;
-    const int left = (COLS - MinColumns) / 2;
-    const int top = (LINES - MinRows) / 2;
-    if (left != originLeft || top != originTop) {
-      originLeft = left;
-      originTop = top;
-      shownValid = false;
-      wattrset(stdscr, A_NORMAL);
-      werase(stdscr);
-    }
-    if (hasScreen) {
-      // A row as curses has it already is passed over whole, which is most of them; in the
-      // others only the cells that differ are handed to curses again.
-      static_assert(sizeof(Cell) == 2, "rows are compared as bytes");
-      constexpr std::size_t kRowBytes = sizeof(Cell) * ScreenColumns;
-      for (std::size_t first = 0; first < cells.size(); first += ScreenColumns) {
-        if (shownValid && std::memcmp(&cells[first], &shown[first], kRowBytes) == 0) continue;
-        for (std::size_t at = first; at < first + ScreenColumns; ++at) {
-          if (shownValid && cells[at] == shown[at]) continue;
-          DrawCell(top, left, static_cast<int>(at), cells[at]);
-        }
-      }
-      shown = cells;
-      shownValid = true;
-    }
-    wmove(stdscr, top + cursor.Row - 1, left + cursor.Column - 1);
-    SetCursor(cursor.Shape);
-    wnoutrefresh(stdscr);
-    doupdate();
-    SendCursorStyle(cursor.Shape);
+    if (!hasScreen) return;
+    painter->Paint(cells, cursor, LINES, COLS, output);
+    Send();
   }
 
   void FollowWindowSize() {
@@ -445,9 +273,9 @@ struct CursesTerminal::Impl {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       // Not resizeterm: it queues a KEY_RESIZE of its own for every call.
       resize_term(size.ws_row, size.ws_col);
-      clearok(curscr, TRUE);  // the terminal may have reflowed what it showed
     }
-    shownValid = false;
+    // The terminal may have reflowed what it showed.
+    painter->Forget();
     Draw();
   }
 
@@ -465,10 +293,8 @@ struct CursesTerminal::Impl {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
-    if (cursorStyle >= 0) SendRaw(cursorStyleReset);
-    cursorStyle = -1;
-    // curses is to know the cursor shown, so that it shows or hides it again when asked.
-    curs_set(1);
+    painter->Leave(output);
+    Send();
     if (forGood) {
       endwin();
       if (!altScreen) SendRaw(clearScreen);
@@ -486,10 +312,6 @@ struct CursesTerminal::Impl {
     continued = 0;
     reset_prog_mode();
     SendRaw(stopReturn);
-    cursorVisibility = -1;
-    cursorStyle = -1;
-    shownValid = false;
-    clearok(curscr, TRUE);
     FollowWindowSize();
   }
 
@@ -661,21 +483,13 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   if (!impl->altScreen) {
     impl->clearScreen = Expanded(Capability("clear"));
   }
-  if (const char* style = Capability("Ss")) {
-    impl->cursorStyles[0] = Expanded(tiparm(style, kUnderlineStyle));
-    impl->cursorStyles[1] = Expanded(tiparm(style, kBlockStyle));
-    // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
-    // fixed style (a steady block for xterm) and would lose a user's own.
-    impl->cursorStyleReset = Expanded(tiparm(style, 0));
-  }
+  TerminalControls controls = TerminalControls::OfCurrentTerminal();
+  impl->cursorStyleReset = controls.CursorStyleReset;
   raw();
   noecho();
   nonl();
-  // Every update is written whole, in one write: curses' look for typed keys between its
-  // lines, to cut an update short on a slow line, costs a poll and a write each time and
-  // saves nothing on a terminal of today (the game presents before each key it reads).
-  typeahead(-1);
   CursesKeyInput::Prepare();
+  impl->input.emplace();
   // The mouse where the terminal reports it: presses only, so that no click waits to be told
   // from a double click.
   if (Capability("kmous") != nullptr &&
@@ -685,16 +499,11 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
     impl->mouseOn = mode != nullptr ? Expanded(tiparm(mode, 1)) : "\033[?1000h";
     impl->mouseOff = mode != nullptr ? Expanded(tiparm(mode, 0)) : "\033[?1000l";
   }
-  if (has_colors()) {
-    // The user's palette stays as it is: no entry is ever redefined, so that curses has none
-    // to reset at the end (a stop is left and retaken without curses for the same reason).
-    start_color();
-    // Every cell of the game has colours of its own; the terminal's defaults as colour pair 0
-    // make curses' return to normal after each update the shortest it can be.
-    use_default_colors();
-  }
+  // curses' colours are not started: the painter sets them, and the user's palette stays as
+  // it is, no entry ever redefined.
   impl->PrepareLeaving();
-  impl->BuildGlyphs();
+  const TerminalGlyphs glyphs = GlyphsFor(impl->utf8, controls.AlternateSet);
+  impl->painter.emplace(std::move(controls), glyphs);
   impl->Draw();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
 }
@@ -703,6 +512,7 @@ CursesTerminal::CursesTerminal(std::unique_ptr<Impl> impl) : impl_(std::move(imp
 
 CursesTerminal::~CursesTerminal() {
   Restore();
+  impl_->input.reset();
   delscreen(impl_->screen);
 }
 
@@ -739,7 +549,7 @@ void CursesTerminal::TakeTypedKeys(bool pausing) {
   while (typed.size() > room) typed.pop_front();
   for (;;) {
     decoded.clear();
-    const CursesKeyInput::Got got = impl_->input.Next(decoded);
+    const CursesKeyInput::Got got = impl_->input->Next(decoded);
     if (got == CursesKeyInput::Got::Resize) {
       // As on SIGWINCH: the size taken anew and every cell handed to curses again.
       impl_->FollowWindowSize();
@@ -750,8 +560,8 @@ void CursesTerminal::TakeTypedKeys(bool pausing) {
       if (getmouse(&event) == OK) {
         // The first button's press and the wheel, with the cell of the screen they came
         // from; whatever lies off the screen counts as no cell.
-        const int column = event.x - impl_->originLeft + 1;
-        const int row = event.y - impl_->originTop + 1;
+        const int column = event.x - impl_->painter->OriginLeft() + 1;
+        const int row = event.y - impl_->painter->OriginTop() + 1;
         const bool onScreen =
             column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
         auto report = [&](std::uint8_t scan) {

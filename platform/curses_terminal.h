@@ -22,6 +22,12 @@ class CursesKeyInput {
  public:
   // Teaches the current screen the key sequences and sets the escape delay.
   static void Prepare();
+  // Reads through a window of its own on the current screen: a pad, which curses never
+  // draws when asked for a key, so that the terminal's cells stay the painter's alone.
+  CursesKeyInput();
+  ~CursesKeyInput();
+  CursesKeyInput(const CursesKeyInput&) = delete;
+  CursesKeyInput& operator=(const CursesKeyInput&) = delete;
   enum class Got { Nothing, Keys, Resize, Mouse };
   // Takes one result of curses from the terminal; Keys appends the keys it completes to out
   // (possibly none), Nothing means no input is ready (and ends a lone Esc).
@@ -29,6 +35,7 @@ class CursesKeyInput {
 
  private:
   KeyDecoder decoder_;
+  void* window_;  // curses' WINDOW, kept out of this header with the rest of curses.h
 };
 
 class CursesTerminal : public Backend {

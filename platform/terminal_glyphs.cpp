@@ -143,4 +143,62 @@ NarrowGlyph Cp437ToNarrow(std::uint8_t code) {
   return {AltGlyph::None, kHighAscii[code - 0xE0 + 0x30]};
 }
 
+char AltGlyphCode(AltGlyph glyph) {
+  switch (glyph) {
+    case AltGlyph::VLine:
+      return 'x';
+    case AltGlyph::HLine:
+      return 'q';
+    case AltGlyph::UpperLeft:
+      return 'l';
+    case AltGlyph::UpperRight:
+      return 'k';
+    case AltGlyph::LowerLeft:
+      return 'm';
+    case AltGlyph::LowerRight:
+      return 'j';
+    case AltGlyph::LeftTee:
+      return 't';
+    case AltGlyph::RightTee:
+      return 'u';
+    case AltGlyph::TopTee:
+      return 'w';
+    case AltGlyph::BottomTee:
+      return 'v';
+    case AltGlyph::Plus:
+      return 'n';
+    case AltGlyph::Board:
+      return 'a';
+    case AltGlyph::Block:
+      return '0';
+    case AltGlyph::UpArrow:
+      return '-';
+    case AltGlyph::DownArrow:
+      return '.';
+    case AltGlyph::LeftArrow:
+      return ',';
+    case AltGlyph::RightArrow:
+      return '+';
+    case AltGlyph::Diamond:
+      return '`';
+    case AltGlyph::Bullet:
+      return '~';
+    case AltGlyph::Degree:
+      return 'f';
+    case AltGlyph::PlusMinus:
+      return 'g';
+    case AltGlyph::LessEqual:
+      return 'y';
+    case AltGlyph::GreaterEqual:
+      return 'z';
+    case AltGlyph::Pi:
+      return '{';
+    case AltGlyph::Sterling:
+      return '}';
+    case AltGlyph::None:
+      break;
+  }
+  return '\0';
+}
+
 }  // namespace veloran

@@ -41,4 +41,8 @@ struct NarrowGlyph {
 };
 NarrowGlyph Cp437ToNarrow(std::uint8_t code);
 
+// The character that names a glyph of the alternate set in a terminal description's list of
+// those it has (acsc): the VT100's own character for it.
+char AltGlyphCode(AltGlyph glyph);
+
 }  // namespace veloran

@@ -423,6 +423,60 @@ def test_clock_option(workdir):
     check("--clock: another clock time deals another course", first != other)
 
 
+def test_updates_match_a_whole_repaint(workdir):
+    # The terminal gets only what changed since the last update, with its colours and cursor
+    # followed from one update to the next; a repaint from scratch (a resize) has to show the
+    # very same cells, colours and cursor.
+    game = Game(workdir, "repaint")
+    game.to_first_sheet()
+
+    def settled():
+        last = None
+        while True:
+            cursor = pane("#{cursor_flag} #{cursor_x},#{cursor_y}")
+            # Where a hidden cursor stands is not seen, and an update leaves it anywhere.
+            now = (capture(escapes=True), cursor if cursor.startswith("1") else "hidden")
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.15)
+
+    def compare(where):
+        before = settled()
+        resize(COLUMNS + 1, ROWS)
+        resize(COLUMNS, ROWS)
+        after = settled()
+        check(f"repaint: {where} as updated", before == after,
+              f"\n  updated:\n{before[0]}{before[1]}\n  repainted:\n{after[0]}{after[1]}")
+
+    keys("Down", "Down", "Down", "Up", "Down", "Down")
+    compare("the bar moved on the sheet")
+    keys("Enter")
+    wait_for_text(POINTS_DIALOG)
+    keys("3", "0", "5", "BSpace", "0", "Left", "Insert", "1")
+    compare("digits typed and edited in the points dialog")
+    keys("Escape")  # alone: Esc and the next key's sequence at once would read as Alt+key
+    wait_until("the dialog closed", lambda: POINTS_DIALOG not in capture())
+    keys("Down", "Enter")
+    wait_for_text(POINTS_DIALOG)
+    keys("3", "0", "0", "Enter")
+    wait_until("the dialog closed", lambda: POINTS_DIALOG not in capture())
+    keys("F1")
+    wait_for_text(" Ekonomicke udaje o podnicich ")
+    keys("PageDown")
+    compare("the data screen over the sheet")
+    keys("Escape")
+    wait_for_text(FIRST_SHEET)
+    keys("Escape")
+    wait_for_text("Vysledek 1. kola")
+    compare("the round's result")
+    keys("F10")
+    wait_for_text("(A/N)")
+    keys("a")
+    check("repaint: exit code 0", game.wait_exit() == 0)
+    check_restored("repaint", game)
+
+
 def test_stdin_not_a_terminal(workdir):
     game = Game(workdir, "nostdin", stdin="/dev/null")
     rc = game.wait_exit()
@@ -481,6 +535,7 @@ def main():
                      lambda d: test_ctrl_c_in_dialog(d, twice=False),
                      lambda d: test_ctrl_c_in_dialog(d, twice=True),
                      test_key_flood,
+                     test_updates_match_a_whole_repaint,
                      test_stdin_not_a_terminal):
             try:
                 test(workdir)

@@ -366,8 +366,9 @@ TEST(TerminalSession, ATooSmallTerminalAsksForMoreAndTheGameComesBack) {
   child.Resize(60, 20);
   ASSERT_TRUE(child.WaitFor("60x20. Zvetste je, prosim.")) << child.Output();
   // Broken between words to fit 60 columns.
-  EXPECT_NE(child.Output().find("Okno terminalu je prilis male: VELORAN potrebuje alespon\r"),
-            std::string::npos)
+  EXPECT_NE(
+      child.Output().find("Okno terminalu je prilis male: VELORAN potrebuje alespon\033[2;1H"),
+      std::string::npos)
       << child.Output();
   const std::size_t shown = child.Output().size();
   child.Type("z");  // keys typed blind are dropped
@@ -504,10 +505,10 @@ TEST(TerminalSession, TwentyFourBitTerminalsGetTheExactDosColours) {
 TEST(TerminalSession, CursorShapesAsStylesAndTheUsersStyleBackAtTheEnd) {
   PtyChild child(EchoKeysWithCursors, "xterm-256color");
   ASSERT_TRUE(child.WaitFor("READY"));
-  const std::size_t ready = child.Output().find("READY");
   // Underline at the start, block after 'b', hidden after 'h' with no style sent, underline
   // again after 'n'.
-  EXPECT_NE(child.Output().rfind("\033[3 q", ready), std::string::npos) << child.Output();
+  ASSERT_TRUE(child.WaitFor("\033[3 q")) << child.Output();
+  const std::size_t ready = child.Output().size();
   child.Type("b");
   ASSERT_TRUE(child.WaitFor("\033[1 q", ready));
   const std::size_t block = child.Output().size();

@@ -1,0 +1,371 @@
+#include "platform/terminal_painter.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/terminal_colours.h"
+
+namespace veloran {
+
+namespace {
+
+std::string padded;
+int PadOne(int ch) {
+  padded += static_cast<char>(ch);
+  return ch;
+}
+// A capability's bytes with its padding worked out.
+std::string Padded(const char* capability) {
+  padded.clear();
+  if (capability != nullptr) tputs(capability, 1, PadOne);
+  return padded;
+}
+
+const char* StringCapability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
+}
+std::string Plain(const char* name) {
+  return Padded(StringCapability(name));
+}
+std::string Raw(const char* name) {
+  const char* text = StringCapability(name);
+  return text != nullptr ? text : "";
+}
+
+std::string WithParameters(const std::string& capability, int first) {
+  return Padded(tiparm(capability.c_str(), first));
+}
+std::string WithParameters(const std::string& capability, int first, int second) {
+  return Padded(tiparm(capability.c_str(), first, second));
+}
+
+// The kit's cursor shapes as DECSCUSR styles: blinking underline, blinking block.
+constexpr int kUnderlineStyle = 3;
+constexpr int kBlockStyle = 1;
+
+}  // namespace
+
+TerminalControls TerminalControls::OfCurrentTerminal() {
+  TerminalControls c;
+  c.MoveTo = Raw("cup");
+  c.ToColumn = Raw("hpa");
+  c.Right = Raw("cuf");
+  c.Normal = Plain("sgr0");
+  c.Bold = Plain("bold");
+  c.Blink = Plain("blink");
+  c.Reverse = Plain("rev");
+  c.AltOn = Plain("smacs");
+  c.AltOff = Plain("rmacs");
+  c.Clear = Plain("clear");
+  c.Return = Plain("cr");
+  c.Left = Plain("cub1");
+  c.Hide = Plain("civis");
+  c.Show = Plain("cnorm");
+  c.VeryVisible = Plain("cvvis");
+  c.MarginsOff = Plain("rmam");
+  c.MarginsOn = Plain("smam");
+  c.InsertOn = Plain("smir");
+  c.InsertOff = Plain("rmir");
+  c.InsertBlank = Plain("ich1");
+  c.AlternateSet = Raw("acsc");
+  if (const char* style = StringCapability("Ss")) {
+    c.CursorStyles[0] = Padded(tiparm(style, kUnderlineStyle));
+    c.CursorStyles[1] = Padded(tiparm(style, kBlockStyle));
+    // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
+    // fixed style (a steady block for xterm) and would lose a user's own.
+    c.CursorStyleReset = Padded(tiparm(style, 0));
+  }
+  c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
+  c.NewlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
+  c.Foreground = Raw("setaf");
+  c.Background = Raw("setab");
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  c.Colours = !c.Foreground.empty() && !c.Background.empty() && colours > 0 ? colours : 0;
+  return c;
+}
+
+TerminalGlyphs GlyphsFor(bool utf8, const std::string& alternateSet) {
+  TerminalGlyphs glyphs{};
+  for (int code = 0; code < 256; ++code) {
+    TerminalGlyph& glyph = glyphs[static_cast<std::size_t>(code)];
+    const NarrowGlyph narrow = Cp437ToNarrow(static_cast<std::uint8_t>(code));
+    glyph.Bytes[0] = narrow.Ascii;
+    glyph.Size = 1;
+    if (utf8) {
+      const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      // A glyph the terminal would draw two columns wide (or not at all) breaks the grid.
+      std::mbstate_t state{};
+      char bytes[MB_LEN_MAX];
+      const std::size_t size = wcwidth(wide) == 1 ? std::wcrtomb(bytes, wide, &state) : 0;
+      if (size > 0 && size <= sizeof glyph.Bytes) {
+        std::memcpy(glyph.Bytes, bytes, size);
+        glyph.Size = static_cast<std::uint8_t>(size);
+      }
+      continue;
+    }
+    if (narrow.Alt == AltGlyph::None) continue;
+    const char name = AltGlyphCode(narrow.Alt);
+    for (std::size_t at = 0; at + 1 < alternateSet.size(); at += 2) {
+      if (alternateSet[at] == name) {
+        glyph.Bytes[0] = alternateSet[at + 1];
+        glyph.Alt = true;
+        break;
+      }
+    }
+  }
+  return glyphs;
+}
+
+TerminalPainter::TerminalPainter(TerminalControls controls, const TerminalGlyphs& glyphs)
+    : controls_(std::move(controls)), glyphs_(glyphs) {
+  for (int attr = 0; attr < 256; ++attr) {
+    Look& look = looks_[static_cast<std::size_t>(attr)];
+    const int fgDos = attr & 0x0F;
+    const int bgDos = (attr >> 4) & 0x07;
+    look.Blink = (attr & 0x80) != 0;
+    const TerminalColour fg = MapDosColour(fgDos, controls_.Colours);
+    const TerminalColour bg = MapDosColour(bgDos, controls_.Colours);
+    look.Bold = fg.Bold;
+    if (fg.Index < 0) {
+      // Without colours a coloured background is told by reverse video.
+      look.Reverse = bgDos != 0;
+    } else {
+      look.Foreground = fg.Index;
+      look.Background = bg.Index;
+    }
+  }
+}
+
+void TerminalPainter::Forget() {
+  shownValid_ = false;
+  originLeft_ = originTop_ = -1;
+  row_ = column_ = -1;
+  lookKnown_ = false;
+  alt_ = -1;
+  visibility_ = -1;
+  style_ = -1;
+}
+
+void TerminalPainter::Leave(std::string& out) {
+  if (style_ >= 0) out += controls_.CursorStyleReset;
+  if (!lookKnown_ || !(look_ == Look{})) out += controls_.Normal;
+  if (alt_ != 0) out += controls_.AltOff;
+  out += controls_.Show;
+  Forget();
+}
+
+// sgr0 leaves the alternate character set too where its bytes say so (they hold rmacs).
+void TerminalPainter::ClearAll(std::string& out) {
+  SetLook(Look{}, out);
+  out += controls_.Clear;
+  row_ = column_ = 0;
+  shownValid_ = false;
+}
+
+void TerminalPainter::SetLook(const Look& look, std::string& out) {
+  if (lookKnown_ && look == look_) return;
+  // Attributes only go off all together, and the colours with them.
+  const bool fresh = !lookKnown_ || (look_.Bold && !look.Bold) || (look_.Blink && !look.Blink) ||
+                     (look_.Reverse && !look.Reverse) ||
+                     (look.Foreground < 0 && look_.Foreground >= 0) ||
+                     (look.Background < 0 && look_.Background >= 0);
+  if (fresh) {
+    out += controls_.Normal;
+    look_ = Look{};
+    const bool altOff =
+        !controls_.AltOff.empty() && controls_.Normal.find(controls_.AltOff) != std::string::npos;
+    alt_ = altOff ? 0 : -1;
+  }
+  if (look.Bold && !look_.Bold) out += controls_.Bold;
+  if (look.Blink && !look_.Blink) out += controls_.Blink;
+  if (look.Reverse && !look_.Reverse) out += controls_.Reverse;
+  if (look.Foreground >= 0 && look.Foreground != look_.Foreground) {
+    out += WithParameters(controls_.Foreground, look.Foreground);
+  }
+  if (look.Background >= 0 && look.Background != look_.Background) {
+    out += WithParameters(controls_.Background, look.Background);
+  }
+  look_ = look;
+  lookKnown_ = true;
+}
+
+void TerminalPainter::SetAlt(bool on, std::string& out) {
+  if (alt_ == (on ? 1 : 0)) return;
+  out += on ? controls_.AltOn : controls_.AltOff;
+  alt_ = on ? 1 : 0;
+}
+
+// The shortest of the moves the terminal has; on the same row, going over cells it shows as
+// they are, in the look already set, may be shorter still.
+void TerminalPainter::MoveTo(int row, int column, std::string& out) {
+  if (row == row_ && column == column_) return;
+  std::string best = WithParameters(controls_.MoveTo, row, column);
+  if (row == row_ && column_ >= 0) {
+    auto consider = [&best](std::string candidate) {
+      if (!candidate.empty() && candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (column == 0) consider(controls_.Return);
+    if (!controls_.ToColumn.empty()) consider(WithParameters(controls_.ToColumn, column));
+    if (column == column_ - 1) consider(controls_.Left);
+    if (column > column_ && !controls_.Right.empty()) {
+      consider(WithParameters(controls_.Right, column - column_));
+    }
+    const int first = column_ - originLeft_;
+    const int last = column - originLeft_;
+    const int screenRow = row - originTop_;
+    if (column > column_ && shownValid_ && cells_ != nullptr && first >= 0 &&
+        last <= ScreenColumns && screenRow >= 0 && screenRow < ScreenRows) {
+      std::string over;
+      for (int at = screenRow * ScreenColumns + first; at < screenRow * ScreenColumns + last;
+           ++at) {
+        const Cell cell = shown_[static_cast<std::size_t>(at)];
+        const TerminalGlyph& glyph = glyphs_[cell.Char];
+        if (!(looks_[cell.Attr] == look_) || !lookKnown_ || alt_ != (glyph.Alt ? 1 : 0) ||
+            over.size() >= best.size()) {
+          over.clear();
+          break;
+        }
+        over.append(glyph.Bytes, glyph.Size);
+      }
+      consider(std::move(over));
+    }
+  }
+  out += best;
+  row_ = row;
+  column_ = column;
+}
+
+void TerminalPainter::PutGlyph(Cell cell, std::string& out) {
+  SetLook(looks_[cell.Attr], out);
+  const TerminalGlyph& glyph = glyphs_[cell.Char];
+  SetAlt(glyph.Alt, out);
+  out.append(glyph.Bytes, glyph.Size);
+}
+
+void TerminalPainter::Put(int index, std::string& out) {
+  const Cell cell = (*cells_)[static_cast<std::size_t>(index)];
+  const int row = originTop_ + index / ScreenColumns;
+  const int column = originLeft_ + index % ScreenColumns;
+  shown_[static_cast<std::size_t>(index)] = cell;
+  // The terminal's bottom right corner scrolls the screen when written where the terminal
+  // wraps at once after its last column.
+  if (row == rows_ - 1 && column == columns_ - 1 && controls_.AutoMargins &&
+      !controls_.NewlineGlitch) {
+    PutLastCell(index, out);
+    return;
+  }
+  MoveTo(row, column, out);
+  PutGlyph(cell, out);
+  // At the last column the terminal waits to wrap, and where its cursor is then differs.
+  if (column + 1 >= columns_) {
+    row_ = column_ = -1;
+  } else {
+    ++column_;
+  }
+}
+
+// With the margins turned off for it where the terminal can; else written one column to the
+// left, and pushed into place by the cell that belongs there, inserted before it. A terminal
+// that can do neither keeps what it had in the corner.
+void TerminalPainter::PutLastCell(int index, std::string& out) {
+  const Cell cell = (*cells_)[static_cast<std::size_t>(index)];
+  const int row = rows_ - 1;
+  const int column = columns_ - 1;
+  const bool inserts = !controls_.InsertBlank.empty() ||
+                       (!controls_.InsertOn.empty() && !controls_.InsertOff.empty());
+  if (!controls_.MarginsOff.empty() && !controls_.MarginsOn.empty()) {
+    MoveTo(row, column, out);
+    out += controls_.MarginsOff;
+    PutGlyph(cell, out);
+    out += controls_.MarginsOn;
+  } else if (inserts && index % ScreenColumns > 0) {
+    MoveTo(row, column - 1, out);
+    PutGlyph(cell, out);
+    ++column_;
+    MoveTo(row, column - 1, out);
+    const Cell before = (*cells_)[static_cast<std::size_t>(index - 1)];
+    if (!controls_.InsertOn.empty() && !controls_.InsertOff.empty()) {
+      out += controls_.InsertOn;
+      PutGlyph(before, out);
+      out += controls_.InsertOff;
+    } else {
+      out += controls_.InsertBlank;
+      PutGlyph(before, out);
+    }
+    shown_[static_cast<std::size_t>(index - 1)] = before;
+  }
+  row_ = column_ = -1;
+}
+
+void TerminalPainter::ShowCursor(CursorShape shape, std::string& out) {
+  const bool styled = !controls_.CursorStyles[0].empty();
+  // Without cursor styles the terminal's visible and very visible cursors stand in for them.
+  const int visibility =
+      shape == CursorShape::Hidden ? 0 : (!styled && shape == CursorShape::Block ? 2 : 1);
+  if (visibility != visibility_) {
+    out += visibility == 0 ? controls_.Hide
+                           : (visibility == 2 ? controls_.VeryVisible : controls_.Show);
+    visibility_ = visibility;
+  }
+  if (!styled || shape == CursorShape::Hidden) return;
+  const int style = shape == CursorShape::Block ? 1 : 0;
+  if (style != style_) {
+    out += controls_.CursorStyles[style];
+    style_ = style;
+  }
+}
+
+void TerminalPainter::Paint(const ScreenMemory::Cells& cells, const CursorView& cursor, int height,
+                            int width, std::string& out) {
+  const int left = (width - ScreenColumns) / 2;
+  const int top = (height - ScreenRows) / 2;
+  if (!shownValid_ || left != originLeft_ || top != originTop_ || height != rows_ ||
+      width != columns_) {
+    originLeft_ = left;
+    originTop_ = top;
+    rows_ = height;
+    columns_ = width;
+    ClearAll(out);
+  }
+  // The cursor is out of the way while the cells are written; shown again at its place after.
+  if (cursor.Shape == CursorShape::Hidden) ShowCursor(cursor.Shape, out);
+  cells_ = &cells;
+  // A row the terminal shows already is passed over whole, which is most of them.
+  static_assert(sizeof(Cell) == 2, "rows are compared as bytes");
+  constexpr std::size_t kRowBytes = sizeof(Cell) * ScreenColumns;
+  for (std::size_t first = 0; first < cells.size(); first += ScreenColumns) {
+    if (shownValid_ && std::memcmp(&cells[first], &shown_[first], kRowBytes) == 0) continue;
+    for (std::size_t at = first; at < first + ScreenColumns; ++at) {
+      if (shownValid_ && cells[at] == shown_[at]) continue;
+      Put(static_cast<int>(at), out);
+    }
+  }
+  shownValid_ = true;
+  // A hidden cursor stays where the writing left it, unless the terminal cannot hide it.
+  if (cursor.Shape != CursorShape::Hidden || controls_.Hide.empty()) {
+    MoveTo(top + cursor.Row - 1, left + cursor.Column - 1, out);
+    ShowCursor(cursor.Shape, out);
+  }
+  cells_ = nullptr;
+}
+
+void TerminalPainter::PaintText(const std::vector<std::string>& text, int width, std::string& out) {
+  ClearAll(out);
+  ShowCursor(CursorShape::Hidden, out);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    MoveTo(static_cast<int>(i), 0, out);
+    out += text[i].substr(0, static_cast<std::size_t>(width));
+    row_ = column_ = -1;
+  }
+  // The game's screen is drawn whole once the terminal is big enough again.
+  originLeft_ = originTop_ = -1;
+}
+
+}  // namespace veloran

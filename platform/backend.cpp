@@ -8,7 +8,9 @@ namespace {
 Backend* installed = nullptr;
 }  // namespace
 
-void InstallBackend(Backend* backend) { installed = backend; }
+void InstallBackend(Backend* backend) {
+  installed = backend;
+}
 
 Backend& InstalledBackend() {
   if (installed == nullptr) throw std::logic_error("no screen backend installed");

@@ -44,7 +44,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return kGlyphs[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) {
+  return kGlyphs[code];
+}
 
 int UnicodeToCp437(char32_t ch) {
   // Printable ASCII maps to itself; everything else is looked up among the upper half, where

@@ -126,24 +126,6 @@ bool LocaleIsUtf8() {
          (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// A capability string of the current terminal, or nullptr where it has none.
-const char* Capability(const char* name) {
-  const char* text = tigetstr(const_cast<char*>(name));
-  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
-}
-
-// A capability with its padding worked out, as bytes to send.
-std::string expanding;
-int ExpandOne(int ch) {
-  expanding += static_cast<char>(ch);
-  return ch;
-}
-std::string Expanded(const char* capability) {
-  expanding.clear();
-  if (capability != nullptr) tputs(capability, 1, ExpandOne);
-  return expanding;
-}
-
 // Bytes for the terminal, in one write where it takes them.
 void SendRaw(const std::string& text) {
   std::size_t done = 0;
@@ -391,18 +373,19 @@ struct CursesTerminal::Impl {
   // and those of a stop and the return from it.
   void PrepareLeaving() {
     std::string text;
-    for (const char* name : {"sgr0", "rmkx", "cnorm"}) text += Expanded(Capability(name));
+    for (const char* name : {"sgr0", "rmkx", "cnorm"})
+      text += WithPadding(TerminalCapability(name));
     text += mouseOff;
     text += cursorStyleReset;
-    text += altScreen ? Expanded(Capability("rmcup")) : clearScreen;
+    text += altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen;
     // CAN first: whatever sequence output was cut in ends there.
     const std::string emergency = "\030" + text;
     emergencyLeaveLength = std::min(emergency.size(), sizeof emergencyLeave);
     std::memcpy(emergencyLeave, emergency.data(), emergencyLeaveLength);
     // For a stop the cursor is curses' to show, and the keypad's mode goes and comes back
     // with curses' shell and program modes.
-    stopLeave = mouseOff + (altScreen ? Expanded(Capability("rmcup")) : clearScreen);
-    stopReturn = (altScreen ? Expanded(Capability("smcup")) : "") + mouseOn;
+    stopLeave = mouseOff + (altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen);
+    stopReturn = (altScreen ? WithPadding(TerminalCapability("smcup")) : "") + mouseOn;
   }
 };
 
@@ -463,7 +446,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
     }
     return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
   }
-  const bool addressable = Capability("cup") != nullptr;
+  const bool addressable = TerminalCapability("cup") != nullptr;
   del_curterm(cur_term);
   if (!addressable)
     return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
@@ -479,9 +462,9 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   set_term(impl->screen);
 
   impl->utf8 = LocaleIsUtf8();
-  impl->altScreen = Capability("smcup") != nullptr;
+  impl->altScreen = TerminalCapability("smcup") != nullptr;
   if (!impl->altScreen) {
-    impl->clearScreen = Expanded(Capability("clear"));
+    impl->clearScreen = WithPadding(TerminalCapability("clear"));
   }
   TerminalControls controls = TerminalControls::OfCurrentTerminal();
   impl->cursorStyleReset = controls.CursorStyleReset;
@@ -492,12 +475,12 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   impl->input.emplace();
   // The mouse where the terminal reports it: presses only, so that no click waits to be told
   // from a double click.
-  if (Capability("kmous") != nullptr &&
+  if (TerminalCapability("kmous") != nullptr &&
       mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0) {
     mouseinterval(0);
-    const char* mode = Capability("XM");
-    impl->mouseOn = mode != nullptr ? Expanded(tiparm(mode, 1)) : "\033[?1000h";
-    impl->mouseOff = mode != nullptr ? Expanded(tiparm(mode, 0)) : "\033[?1000l";
+    const char* mode = TerminalCapability("XM");
+    impl->mouseOn = mode != nullptr ? WithPadding(tiparm(mode, 1)) : "\033[?1000h";
+    impl->mouseOff = mode != nullptr ? WithPadding(tiparm(mode, 0)) : "\033[?1000l";
   }
   // curses' colours are not started: the painter sets them, and the user's palette stays as
   // it is, no entry ever redefined.

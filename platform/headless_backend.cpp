@@ -6,9 +6,13 @@ void HeadlessBackend::TypeText(std::string_view text) {
   for (char c : text) Type(static_cast<std::uint8_t>(c));
 }
 
-void HeadlessBackend::Type(std::uint8_t ch) { keys_.push_back(KeyPress{ch, 0}); }
+void HeadlessBackend::Type(std::uint8_t ch) {
+  keys_.push_back(KeyPress{ch, 0});
+}
 
-void HeadlessBackend::TypeExtended(std::uint8_t scan) { keys_.push_back(KeyPress{0, scan}); }
+void HeadlessBackend::TypeExtended(std::uint8_t scan) {
+  keys_.push_back(KeyPress{0, scan});
+}
 
 void HeadlessBackend::Present(const ScreenMemory&, const CursorView& cursor) {
   cursor_ = cursor;
@@ -29,9 +33,15 @@ void HeadlessBackend::DrainInput() {
   events_.push_back({BackendEvent::Drain});
 }
 
-void HeadlessBackend::Bell() { events_.push_back({BackendEvent::Bell}); }
-void HeadlessBackend::ToneOn(int hertz) { events_.push_back({BackendEvent::ToneOn, hertz}); }
-void HeadlessBackend::ToneOff() { events_.push_back({BackendEvent::ToneOff}); }
+void HeadlessBackend::Bell() {
+  events_.push_back({BackendEvent::Bell});
+}
+void HeadlessBackend::ToneOn(int hertz) {
+  events_.push_back({BackendEvent::ToneOn, hertz});
+}
+void HeadlessBackend::ToneOff() {
+  events_.push_back({BackendEvent::ToneOff});
+}
 void HeadlessBackend::Sleep(int milliseconds) {
   events_.push_back({BackendEvent::Sleep, milliseconds});
 }

@@ -34,7 +34,7 @@ inline constexpr std::uint8_t ScanDown = 80;
 inline constexpr std::uint8_t ScanPgDn = 81;
 inline constexpr std::uint8_t ScanIns = 82;
 inline constexpr std::uint8_t ScanDel = 83;
-inline constexpr std::uint8_t ScanShiftF1 = 84;   // Shift+F1 .. Shift+F10: 84 .. 93
+inline constexpr std::uint8_t ScanShiftF1 = 84;  // Shift+F1 .. Shift+F10: 84 .. 93
 inline constexpr std::uint8_t ScanF11 = 133;
 inline constexpr std::uint8_t ScanF12 = 134;
 // The mouse, where the terminal reports it, in codes no key of the keyboard has: a click of

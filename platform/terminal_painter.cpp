@@ -14,36 +14,39 @@
 namespace veloran {
 
 namespace {
-
 std::string padded;
 int PadOne(int ch) {
   padded += static_cast<char>(ch);
   return ch;
 }
-// A capability's bytes with its padding worked out.
-std::string Padded(const char* capability) {
+}  // namespace
+
+const char* TerminalCapability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
+}
+
+std::string WithPadding(const char* capability) {
   padded.clear();
   if (capability != nullptr) tputs(capability, 1, PadOne);
   return padded;
 }
 
-const char* StringCapability(const char* name) {
-  const char* text = tigetstr(const_cast<char*>(name));
-  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
-}
+namespace {
+
 std::string Plain(const char* name) {
-  return Padded(StringCapability(name));
+  return WithPadding(TerminalCapability(name));
 }
 std::string Raw(const char* name) {
-  const char* text = StringCapability(name);
+  const char* text = TerminalCapability(name);
   return text != nullptr ? text : "";
 }
 
 std::string WithParameters(const std::string& capability, int first) {
-  return Padded(tiparm(capability.c_str(), first));
+  return WithPadding(tiparm(capability.c_str(), first));
 }
 std::string WithParameters(const std::string& capability, int first, int second) {
-  return Padded(tiparm(capability.c_str(), first, second));
+  return WithPadding(tiparm(capability.c_str(), first, second));
 }
 
 // The kit's cursor shapes as DECSCUSR styles: blinking underline, blinking block.
@@ -75,12 +78,12 @@ TerminalControls TerminalControls::OfCurrentTerminal() {
   c.InsertOff = Plain("rmir");
   c.InsertBlank = Plain("ich1");
   c.AlternateSet = Raw("acsc");
-  if (const char* style = StringCapability("Ss")) {
-    c.CursorStyles[0] = Padded(tiparm(style, kUnderlineStyle));
-    c.CursorStyles[1] = Padded(tiparm(style, kBlockStyle));
+  if (const char* style = TerminalCapability("Ss")) {
+    c.CursorStyles[0] = WithPadding(tiparm(style, kUnderlineStyle));
+    c.CursorStyles[1] = WithPadding(tiparm(style, kBlockStyle));
     // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
     // fixed style (a steady block for xterm) and would lose a user's own.
-    c.CursorStyleReset = Padded(tiparm(style, 0));
+    c.CursorStyleReset = WithPadding(tiparm(style, 0));
   }
   c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
   c.NewlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
@@ -125,6 +128,9 @@ TerminalGlyphs GlyphsFor(bool utf8, const std::string& alternateSet) {
 
 TerminalPainter::TerminalPainter(TerminalControls controls, const TerminalGlyphs& glyphs)
     : controls_(std::move(controls)), glyphs_(glyphs) {
+  // sgr0 leaves the alternate character set too where its bytes say so (they hold rmacs).
+  normalEndsAlt_ =
+      !controls_.AltOff.empty() && controls_.Normal.find(controls_.AltOff) != std::string::npos;
   for (int attr = 0; attr < 256; ++attr) {
     Look& look = looks_[static_cast<std::size_t>(attr)];
     const int fgDos = attr & 0x0F;
@@ -161,7 +167,6 @@ void TerminalPainter::Leave(std::string& out) {
   Forget();
 }
 
-// sgr0 leaves the alternate character set too where its bytes say so (they hold rmacs).
 void TerminalPainter::ClearAll(std::string& out) {
   SetLook(Look{}, out);
   out += controls_.Clear;
@@ -179,9 +184,7 @@ void TerminalPainter::SetLook(const Look& look, std::string& out) {
   if (fresh) {
     out += controls_.Normal;
     look_ = Look{};
-    const bool altOff =
-        !controls_.AltOff.empty() && controls_.Normal.find(controls_.AltOff) != std::string::npos;
-    alt_ = altOff ? 0 : -1;
+    alt_ = normalEndsAlt_ ? 0 : -1;
   }
   if (look.Bold && !look_.Bold) out += controls_.Bold;
   if (look.Blink && !look_.Blink) out += controls_.Blink;

@@ -14,6 +14,11 @@
 
 namespace veloran {
 
+// A string capability of the current terminal's description, or nullptr where it has none.
+const char* TerminalCapability(const char* name);
+// A capability's bytes with its padding worked out; nothing for nullptr.
+std::string WithPadding(const char* capability);
+
 // What the painter needs of a terminal, read from its description (terminfo) when made.
 struct TerminalControls {
   // Bytes of a parameterised capability; empty where the terminal has none.
@@ -121,6 +126,7 @@ class TerminalPainter {
   Look look_;
   bool lookKnown_ = false;
   int alt_ = -1;  // the alternate character set: 1 on, 0 off, -1 not known
+  bool normalEndsAlt_ = false;
   int visibility_ = -1;
   int style_ = -1;
 };

@@ -156,12 +156,15 @@ void TerminalPainter::Forget() {
   lookKnown_ = false;
   alt_ = -1;
   visibility_ = -1;
-  style_ = -1;
 }
 
 void TerminalPainter::Leave(std::string& out) {
   if (style_ >= 0) out += controls_.CursorStyleReset;
-  if (!lookKnown_ || !(look_ == Look{})) out += controls_.Normal;
+  style_ = -1;
+  if (!lookKnown_ || !(look_ == Look{})) {
+    out += controls_.Normal;
+    if (normalEndsAlt_) alt_ = 0;
+  }
   if (alt_ != 0) out += controls_.AltOff;
   out += controls_.Show;
   Forget();

@@ -80,8 +80,9 @@ class TerminalPainter {
   // Appends what shows lines of plain ASCII text from the top left of a cleared terminal,
   // with the cursor hidden.
   void PaintText(const std::vector<std::string>& text, int width, std::string& out);
-  // What the terminal shows is no longer known (a stop, a resize): the next paint starts
-  // from a cleared terminal, the cursor's look set anew.
+  // What the terminal shows is no longer known (a resize, a return from a stop): the next
+  // paint starts from a cleared terminal and sets the cursor anew. A cursor style sent stays
+  // known, so that the user's own is given back at the end.
   void Forget();
   // Appends what leaves the terminal in its normal attributes with the cursor visible in the
   // user's own look; what it shows is then forgotten.
@@ -128,7 +129,7 @@ class TerminalPainter {
   int alt_ = -1;  // the alternate character set: 1 on, 0 off, -1 not known
   bool normalEndsAlt_ = false;
   int visibility_ = -1;
-  int style_ = -1;
+  int style_ = -1;  // the cursor style last sent; -1 while the terminal has the user's own
 };
 
 }  // namespace veloran

@@ -113,7 +113,9 @@ TEST(TerminalPainter, TheCursorIsHiddenAndShownOnlyWhenItsLookChanges) {
   EXPECT_EQ(Paint(painter, cells, 7, 7, CursorShape::Block), "\033[7;7H\033[?12l\033[?25h\033[1 q");
   EXPECT_EQ(Paint(painter, cells, 7, 7, CursorShape::Normal), "\033[3 q");
 
-  // Leaving: the user's style, normal attributes and the cursor; then all is drawn anew.
+  // Leaving: the user's style, normal attributes and the cursor; then all is drawn anew. A
+  // resize on the way forgets what the terminal shows, but not that it has a style of ours.
+  painter.Forget();
   std::string leave;
   painter.Leave(leave);
   EXPECT_EQ(leave, "\033[0 q\033(B\033[m\033[?12l\033[?25h");

@@ -23,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/real6.h"
@@ -76,6 +77,37 @@ inline constexpr std::array<std::uint8_t, 4096> kOutside = [] {
   if (magnitude == 0) return Real6{};  // zero has no sign
   return std::bit_cast<Real6>(((magnitude - (kRebias << 52)) >> kDroppedBits) |
                               ((bits & kDoubleSign) >> 16));
+}
+
+// ToDouble and FromDouble over whole tables, in plain loops that the compiler carries out
+// several values at a time: a market round loads and stores a dozen tables of 32. Each value
+// is reached through its bits (a Real6 is its one 64-bit member, so a pointer to it points
+// to them too): a copy of the class is one access too many for the vectoriser. Zero is
+// chosen by a mask rather than a branch, so that the loop has none.
+template <std::size_t N>
+[[gnu::always_inline]] inline void ToDoubles(const std::array<Real6, N>& in,
+                                             std::array<double, N>& out) {
+  using namespace real6_double_detail;
+  static_assert(sizeof(Real6) == sizeof(std::uint64_t));
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint64_t bits = *reinterpret_cast<const std::uint64_t*>(&in[i]);
+    const std::uint64_t moved =
+        ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
+    out[i] = std::bit_cast<double>(moved) * 0x1p894;
+  }
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline void FromDoubles(const std::array<double, N>& in,
+                                               std::array<Real6, N>& out) {
+  using namespace real6_double_detail;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(in[i]);
+    // Only zero lies below the rebias, and wraps round to the top bit: no compare needed.
+    const std::uint64_t rebiased = (bits & ~kDoubleSign) - (kRebias << 52);
+    const std::uint64_t keep = (rebiased >> 63) - 1;
+    *reinterpret_cast<std::uint64_t*>(&out[i]) =
+        ((rebiased >> kDroppedBits) | ((bits & kDoubleSign) >> 16)) & keep;
+  }
 }
 
 // The operations of Real6 on doubles that hold Real6 values, keeping note of any doubt.

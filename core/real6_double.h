@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/real6.h"
 
@@ -209,6 +210,8 @@ class Real6InDouble {
   bool Doubtful() const { return doubt_ != 0 || (dropped_ & real6_double_detail::kDropped) != 0; }
 
  private:
+  friend class Real6InDoubleLanes;
+
   // A doubt when y is within 2^-36 of itself of the boundary, a distance away (or of the one
   // a whole unit further: for TruncUnrounded's part near 1).
   [[gnu::always_inline]] void NearBoundary(double distance, double y) {
@@ -265,5 +268,167 @@ class Real6InDouble {
   std::uint8_t doubt_ = 0;
   std::uint64_t dropped_ = 0;
 };
+
+// The four-lane operations are always inlined, so the way a 256-bit vector would be passed
+// to a call is never used: GCC's note on it for machines without AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace real6_double_detail {
+
+// Four values side by side, in the compiler's vector types: one vector instruction where the
+// machine has 256-bit registers, two or four plain ones where it has less.
+__extension__ typedef double Lanes __attribute__((vector_size(32)));
+__extension__ typedef std::uint64_t LaneBits __attribute__((vector_size(32)));
+__extension__ typedef std::int64_t LaneMask __attribute__((vector_size(32)));
+__extension__ typedef std::int32_t LaneInts __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline bool AnyLane(LaneMask m) {
+  return ((m[0] | m[1]) | (m[2] | m[3])) != 0;
+}
+
+}  // namespace real6_double_detail
+
+// The operations of Real6InDouble on four values at a time (four enterprises, say), each
+// lane worked out and checked exactly as Real6InDouble works out and checks one value. The
+// rare lanes whose rounding needs a closer look (a result on a half, a quotient near one)
+// send all four through Real6InDouble one by one.
+class Real6InDoubleLanes {
+ public:
+  using V = real6_double_detail::Lanes;
+
+  [[gnu::always_inline]] static V Splat(double x) { return V{x, x, x, x}; }
+  [[gnu::always_inline]] static V Get(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  [[gnu::always_inline]] static void Put(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+  // Per lane, yes where the mask is set and no where it is not.
+  [[gnu::always_inline]] static V Select(real6_double_detail::LaneMask m, V yes, V no) {
+    using real6_double_detail::LaneBits;
+    const auto mask = reinterpret_cast<LaneBits>(m);
+    return reinterpret_cast<V>((reinterpret_cast<LaneBits>(yes) & mask) |
+                               (reinterpret_cast<LaneBits>(no) & ~mask));
+  }
+
+  [[gnu::always_inline]] V Add(V a, V b) {
+    return Rounded(a + b, [&](int i) { return one_.Add(a[i], b[i]); });
+  }
+  [[gnu::always_inline]] V Mul(V a, V b) {
+    return Rounded(a * b, [&](int i) { return one_.Mul(a[i], b[i]); });
+  }
+  [[gnu::always_inline]] V Div(V a, V b) {
+    return Rounded(a / b, [&](int i) { return one_.Div(a[i], b[i]); });
+  }
+  [[gnu::always_inline]] V DivByReciprocal(V a, V b, V reciprocal) {
+    using namespace real6_double_detail;
+    const V approximate = a * reciprocal;
+    const auto bits = reinterpret_cast<LaneBits>(approximate);
+    if (AnyLane(reinterpret_cast<LaneMask>(((bits + 4 - kHalf) & kDropped) <= 8))) [[unlikely]] {
+      V r;
+      for (int i = 0; i < 4; ++i) r[i] = one_.DivByReciprocal(a[i], b[i], reciprocal[i]);
+      return r;
+    }
+    return Checked(RoundedAwayFromZero(approximate));
+  }
+  [[gnu::always_inline]] V AddExact(V a, V b) { return Unrounded(a + b); }
+  [[gnu::always_inline]] V SubExact(V a, V b) { return Unrounded(a - b); }
+  [[gnu::always_inline]] V MulExact(V a, V b) { return Unrounded(a * b); }
+
+  // A narrower range than Real6InDouble's, [2^-64, 2^64), which still takes in every figure
+  // of the game: its exponents, less the lowest, have no bit from the 60th up, so the check
+  // of each value is a subtraction gathered into the others' bits, looked at once at the end.
+  [[gnu::always_inline]] V Checked(V x) {
+    using namespace real6_double_detail;
+    const LaneBits magnitude = reinterpret_cast<LaneBits>(x) & ~kDoubleSign;
+    const LaneBits zero = reinterpret_cast<LaneBits>(magnitude == 0);
+    outside_ |= (magnitude - kLanesLowest) & ~zero;
+    return x;
+  }
+
+  // Real6InDouble's RoundUnrounded, as the whole number in double, and TruncUnrounded.
+  [[gnu::always_inline]] V RoundUnrounded(V y) {
+    const V whole = Truncated(y);
+    const V rest = y - whole;  // exact
+    NearBoundary(Abs(Abs(rest) - 0.5), y);
+    return whole + Select(rest >= 0.5, Splat(1), Splat(0)) -
+           Select(rest <= -0.5, Splat(1), Splat(0));
+  }
+  [[gnu::always_inline]] real6_double_detail::LaneInts TruncUnrounded(V y) {
+    const V whole = Truncated(y);
+    NearBoundary(Abs(y - whole), y);  // exact
+    return __builtin_convertvector(whole, real6_double_detail::LaneInts);
+  }
+
+  // The doubts of these lanes and of the single values worked out on the way.
+  bool Doubtful() const {
+    using namespace real6_double_detail;
+    const std::uint64_t dropped = (dropped_[0] | dropped_[1]) | (dropped_[2] | dropped_[3]);
+    const std::uint64_t outside = (outside_[0] | outside_[1]) | (outside_[2] | outside_[3]);
+    return (outside >> kLanesWindow) != 0 || (dropped & kDropped) != 0 || one_.Doubtful();
+  }
+
+  // For the values of a step that are worked out one at a time (a sum over the lanes).
+  Real6InDouble& One() { return one_; }
+
+ private:
+  [[gnu::always_inline]] static V Abs(V x) {
+    using namespace real6_double_detail;
+    return reinterpret_cast<V>(reinterpret_cast<LaneBits>(x) & ~kDoubleSign);
+  }
+
+  // Toward zero as a whole number in double; a magnitude near 2^31 or above is a doubt and
+  // gives zero, as in Real6InDouble::Trunc.
+  [[gnu::always_inline]] V Truncated(V x) {
+    using namespace real6_double_detail;
+    const LaneMask fits = (x > -Real6InDouble::kIntLimit) & (x < Real6InDouble::kIntLimit);
+    outside_ |= reinterpret_cast<LaneBits>(~fits);
+    const V inRange = Select(fits, x, Splat(0));
+    return __builtin_convertvector(__builtin_convertvector(inRange, LaneInts), V);
+  }
+
+  [[gnu::always_inline]] void NearBoundary(V distance, V y) {
+    const V margin = Abs(y) * 0x1p-36;
+    outside_ |= reinterpret_cast<real6_double_detail::LaneBits>((distance <= margin) |
+                                                                (1 - distance <= margin));
+  }
+
+  [[gnu::always_inline]] V Unrounded(V x) {
+    using namespace real6_double_detail;
+    dropped_ |= reinterpret_cast<LaneBits>(x);
+    return Checked(x);
+  }
+
+  template <typename One>
+  [[gnu::always_inline]] V Rounded(V x, One one) {
+    using namespace real6_double_detail;
+    const LaneBits up = reinterpret_cast<LaneBits>(x) + kHalf;
+    if (AnyLane(reinterpret_cast<LaneMask>((up & kDropped) == 0))) [[unlikely]] {
+      V r;
+      for (int i = 0; i < 4; ++i) r[i] = one(i);
+      return r;
+    }
+    return Checked(reinterpret_cast<V>(up & ~kDropped));
+  }
+  [[gnu::always_inline]] static V RoundedAwayFromZero(V x) {
+    using namespace real6_double_detail;
+    return reinterpret_cast<V>((reinterpret_cast<LaneBits>(x) + kHalf) & ~kDropped);
+  }
+
+  Real6InDouble one_;
+  // The bits of a double of magnitude 2^-64, and the bits from which any set in outside_ is
+  // a doubt: those of a magnitude of 2^64 or more less it.
+  static constexpr std::uint64_t kLanesLowest = std::uint64_t{1023 - 64} << 52;
+  static constexpr int kLanesWindow = 52 + 7;
+  real6_double_detail::LaneBits outside_{};
+  real6_double_detail::LaneBits dropped_{};
+};
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace veloran

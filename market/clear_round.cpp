@@ -155,6 +155,12 @@ void Clear(GameState& state, Random& random) {
   }
 }
 
+// The lanes of Real6InDoubleLanes are always inlined: GCC's note on how a call would pass them
+// on machines without AVX does not apply (it comes at the end of the file, for the clones).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // The round of Clear, every operation the same, carried out in double. Returns false,
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
 // are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
@@ -184,7 +190,10 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     ToDoubles(Enterprises().Popularity.Values(), values);
     return values;
   }();
-  Real6InDouble d;
+  Real6InDoubleLanes lanes;
+  Real6InDouble& d = lanes.One();
+  using L = Real6InDoubleLanes;
+  using V = L::V;
   Random draws = random;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
@@ -194,25 +203,31 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
                   kBudgetDivisorD)
           : pointsLeftBefore;
 
-  // Divisors used more than once are divided by through their reciprocals.
+  // NextRandom's draws, which are exact in double too.
+  Column draw;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    draw[s] = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
+  }
+  // Divisors used more than once are divided by through their reciprocals. A step taken in
+  // some lanes only is taken in all, by 1 in the others, which changes nothing.
   static constexpr double kByThreeD = 1 / kThreeD;
   Column price;
   ToDoubles(state.SharePrice.Values(), price);
   Column byPrice;
   Column appeal;
-  double appealSum = kZeroD;
-  for (std::size_t s = 0; s < kCount; ++s) {
-    // NextRandom's draw, which is exact in double too.
-    const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
-    byPrice[s] = 1 / price[s];
-    const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
-    appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
-                      d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
-    if (price[s] > kExpensiveD) {
-      appeal[s] = d.Mul(appeal[s], kHalfD);
-    }
-    appealSum = d.Add(appeal[s], appealSum);
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V p = L::Get(&price[s]);
+    const V byP = 1 / p;
+    L::Put(&byPrice[s], byP);
+    const V weight = lanes.DivByReciprocal(L::Splat(kPriceWeightD), p, byP);
+    const V a = lanes.Mul(
+        lanes.Mul(L::Get(&popularity[s]), lanes.Add(weight, L::Splat(kAppealFloorD))),
+        lanes.Add(lanes.DivByReciprocal(L::Get(&draw[s]), L::Splat(kThreeD), L::Splat(kByThreeD)),
+                  L::Splat(kOneD)));
+    L::Put(&appeal[s], lanes.Mul(a, L::Select(p > kExpensiveD, L::Splat(kHalfD), L::Splat(kOneD))));
   }
+  double appealSum = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) appealSum = d.Add(appeal[s], appealSum);
 
   Column blockPoints;
   Column blockShares;
@@ -222,20 +237,23 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   ToDoubles(state.OrderShares.Values(), orderShares);
   Column othersPoints;
   Column demandShares;
-  double demandSum = kZeroD;
   const double byAppealSum = 1 / appealSum;
-  for (std::size_t s = 0; s < kCount; ++s) {
-    const double byBlock = 1 / blockPoints[s];
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V points = L::Get(&blockPoints[s]);
+    const V byBlock = 1 / points;
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
-    const double wholeBlocks =
-        d.RoundUnrounded(d.Checked(d.Checked(appeal[s] * roundBudget) * byAppealSum) * byBlock);
-    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints[s]);
+    const V wholeBlocks = lanes.RoundUnrounded(
+        lanes.Checked(lanes.Checked(L::Get(&appeal[s]) * roundBudget) * byAppealSum) * byBlock);
+    const V others = lanes.MulExact(wholeBlocks, points);
+    L::Put(&othersPoints[s], others);
     // WholeQuotient's shortcut gives what this division gives.
-    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints[s], byBlock);
-    demandShares[s] = d.AddExact(d.MulExact(sold, blockShares[s]), orderShares[s]);
-    demandSum = d.AddExact(demandShares[s], demandSum);
+    const V sold = lanes.DivByReciprocal(others, points, byBlock);
+    L::Put(&demandShares[s],
+           lanes.AddExact(lanes.MulExact(sold, L::Get(&blockShares[s])), L::Get(&orderShares[s])));
   }
+  double demandSum = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) demandSum = d.AddExact(demandShares[s], demandSum);
 
   Column orderPoints;
   Column sharesSold;
@@ -249,22 +267,33 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   ToDoubles(state.SharesLeft.Values(), sharesLeft);
   ToDoubles(state.PlayerShares.Values(), playerShares);
   ToDoubles(state.PlayerPointsPaid.Values(), playerPointsPaid);
+  // Demand that would sell an enterprise out is refused whole.
   std::array<bool, kCount> refused;
   double pointsLeft = pointsLeftBefore;
   double remainingPoints = d.Load(state.RemainingPoints);
   for (std::size_t s = 0; s < kCount; ++s) {
-    refused[s] = true;
-    if (demandShares[s] < sharesLeft[s]) {
-      sharesSold[s] = d.AddExact(sharesSold[s], demandShares[s]);
-      pointsPaid[s] = d.AddExact(d.AddExact(pointsPaid[s], othersPoints[s]), orderPoints[s]);
-      sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
+    refused[s] = !(demandShares[s] < sharesLeft[s]);
+    if (!refused[s]) {
       pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints[s]);
-      playerShares[s] = d.AddExact(playerShares[s], orderShares[s]);
-      playerPointsPaid[s] = d.AddExact(playerPointsPaid[s], orderPoints[s]);
-      refused[s] = false;
     } else {
       remainingPoints = d.AddExact(orderPoints[s], remainingPoints);
     }
+  }
+  // A refused enterprise's figures have zero added, which leaves them as they are.
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const auto sold = L::Get(&demandShares[s]) < L::Get(&sharesLeft[s]);
+    const V none = L::Splat(kZeroD);
+    const V shares = L::Select(sold, L::Get(&demandShares[s]), none);
+    const V order = L::Select(sold, L::Get(&orderPoints[s]), none);
+    L::Put(&sharesSold[s], lanes.AddExact(L::Get(&sharesSold[s]), shares));
+    L::Put(&pointsPaid[s],
+           lanes.AddExact(lanes.AddExact(L::Get(&pointsPaid[s]),
+                                         L::Select(sold, L::Get(&othersPoints[s]), none)),
+                          order));
+    L::Put(&sharesLeft[s], lanes.SubExact(L::Get(&sharesLeft[s]), shares));
+    L::Put(&playerShares[s], lanes.AddExact(L::Get(&playerShares[s]),
+                                            L::Select(sold, L::Get(&orderShares[s]), none)));
+    L::Put(&playerPointsPaid[s], lanes.AddExact(L::Get(&playerPointsPaid[s]), order));
   }
 
   double totalSharesLeft = kZeroD;
@@ -279,21 +308,26 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   Column newPrice;
   std::array<TrendMarkText, kCount> marks;
   const double byDemandSum = 1 / demandSum;
-  for (std::size_t s = 0; s < kCount; ++s) {
-    if (firstRound) demandRatio[s] = d.DivByReciprocal(demandShares[s], demandSum, byDemandSum);
-    double revised = d.Mul(
-        d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
-    if (revised < kCheapestD) {
-      revised = d.Mul(revised, kThreeD);
-    }
-    if (revised > kExpensiveD) {
-      revised = d.Mul(revised, kDampenD);
-    }
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V ratio = firstRound ? lanes.DivByReciprocal(L::Get(&demandShares[s]),
+                                                       L::Splat(demandSum), L::Splat(byDemandSum))
+                               : L::Get(&demandRatio[s]);
+    L::Put(&demandRatio[s], ratio);
+    V revised = lanes.Mul(
+        lanes.Div(lanes.Mul(lanes.Mul(ratio, L::Splat(totalSharesLeft)), L::Splat(basePrice)),
+                  L::Get(&sharesLeft[s])),
+        L::Splat(kMarkUpD));
+    revised =
+        lanes.Mul(revised, L::Select(revised < kCheapestD, L::Splat(kThreeD), L::Splat(kOneD)));
+    revised =
+        lanes.Mul(revised, L::Select(revised > kExpensiveD, L::Splat(kDampenD), L::Splat(kOneD)));
     // The whole part of (revised / price) * 10, both steps rounded in Real6.
     const auto trendClass =
-        static_cast<std::uint16_t>(d.TruncUnrounded(d.Checked(revised * byPrice[s]) * kTenD));
-    marks[s] = MarkFor(trendClass);
-    newPrice[s] = revised;
+        lanes.TruncUnrounded(lanes.Checked(revised * L::Get(&byPrice[s])) * kTenD);
+    for (std::size_t i = 0; i < 4; ++i) {
+      marks[s + i] = MarkFor(static_cast<std::uint16_t>(trendClass[i]));
+    }
+    L::Put(&newPrice[s], revised);
   }
 
   std::uint8_t waveEnd = 0;
@@ -303,7 +337,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     waveEnd = 2;
   }
 
-  if (d.Doubtful()) return false;
+  if (lanes.Doubtful()) return false;
 
   state.RoundBudget = FromDouble(roundBudget);
   state.AppealSum = FromDouble(appealSum);

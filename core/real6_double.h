@@ -315,13 +315,16 @@ class Real6InDoubleLanes {
   }
 
   [[gnu::always_inline]] V Add(V a, V b) {
-    return Rounded(a + b, [&](int i) { return one_.Add(a[i], b[i]); });
+    return Rounded(a + b, [this, a, b](int i) { return one_.Add(a[i], b[i]); });
+  }
+  [[gnu::always_inline]] V Sub(V a, V b) {
+    return Rounded(a - b, [this, a, b](int i) { return one_.Sub(a[i], b[i]); });
   }
   [[gnu::always_inline]] V Mul(V a, V b) {
-    return Rounded(a * b, [&](int i) { return one_.Mul(a[i], b[i]); });
+    return Rounded(a * b, [this, a, b](int i) { return one_.Mul(a[i], b[i]); });
   }
   [[gnu::always_inline]] V Div(V a, V b) {
-    return Rounded(a / b, [&](int i) { return one_.Div(a[i], b[i]); });
+    return Rounded(a / b, [this, a, b](int i) { return one_.Div(a[i], b[i]); });
   }
   [[gnu::always_inline]] V DivByReciprocal(V a, V b, V reciprocal) {
     using namespace real6_double_detail;
@@ -357,10 +360,18 @@ class Real6InDoubleLanes {
     return whole + Select(rest >= 0.5, Splat(1), Splat(0)) -
            Select(rest <= -0.5, Splat(1), Splat(0));
   }
-  [[gnu::always_inline]] real6_double_detail::LaneInts TruncUnrounded(V y) {
+  [[gnu::always_inline]] V TruncUnrounded(V y) {
     const V whole = Truncated(y);
     NearBoundary(Abs(y - whole), y);  // exact
+    return whole;
+  }
+  // Whole numbers of the lanes below 2^31 in magnitude, such as those above, as ints.
+  [[gnu::always_inline]] static real6_double_detail::LaneInts Ints(V whole) {
     return __builtin_convertvector(whole, real6_double_detail::LaneInts);
+  }
+  [[gnu::always_inline]] static V Abs(V x) {
+    using namespace real6_double_detail;
+    return reinterpret_cast<V>(reinterpret_cast<LaneBits>(x) & ~kDoubleSign);
   }
 
   // The doubts of these lanes and of the single values worked out on the way.
@@ -375,11 +386,6 @@ class Real6InDoubleLanes {
   Real6InDouble& One() { return one_; }
 
  private:
-  [[gnu::always_inline]] static V Abs(V x) {
-    using namespace real6_double_detail;
-    return reinterpret_cast<V>(reinterpret_cast<LaneBits>(x) & ~kDoubleSign);
-  }
-
   // Toward zero as a whole number in double; a magnitude near 2^31 or above is a doubt and
   // gives zero, as in Real6InDouble::Trunc.
   [[gnu::always_inline]] V Truncated(V x) {

@@ -323,7 +323,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
         lanes.Mul(revised, L::Select(revised > kExpensiveD, L::Splat(kDampenD), L::Splat(kOneD)));
     // The whole part of (revised / price) * 10, both steps rounded in Real6.
     const auto trendClass =
-        lanes.TruncUnrounded(lanes.Checked(revised * L::Get(&byPrice[s])) * kTenD);
+        L::Ints(lanes.TruncUnrounded(lanes.Checked(revised * L::Get(&byPrice[s])) * kTenD));
     for (std::size_t i = 0; i < 4; ++i) {
       marks[s + i] = MarkFor(static_cast<std::uint16_t>(trendClass[i]));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/real6_double.h"
@@ -261,6 +262,105 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   return best.Found;
 }
 
+// The lanes of Real6InDoubleLanes are always inlined: GCC's note on how a call would pass them
+// on machines without AVX does not apply (it comes at the end of the file, for the clones).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// TryEveryBlockInDouble for four prices side by side, each of 0 up to 1001 (so at most ten
+// blocks), and what Normalise then makes of the best block. A lane goes on through the
+// blocks of the others, its own last passed, with a count of 0 taken as none: the same
+// candidates, in the same order, as on its own. Returns false, with the four untouched, when
+// a price is out of that range or any operation leaves a doubt.
+[[gnu::always_inline]] inline bool NormaliseFourInDouble(Real6* price, Real6* blockShares,
+                                                         Real6* blockPoints,
+                                                         std::array<bool, 4>& found) {
+  using L = Real6InDoubleLanes;
+  using V = L::V;
+  static constexpr Real6 kAboveTen = FromInt(1001);
+  static constexpr double kHalfD = ToDouble(kHalf);
+  V p;
+  V last;
+  int most = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (price[k] < kZero || !(price[k] < kAboveTen)) return false;
+    const int n = CandidateCount(TruncToInt(price[k]));
+    p[k] = ToDouble(price[k]);
+    last[k] = n;
+    most = std::max(most, n);
+  }
+  Real6InDoubleLanes lanes;
+  const V byPrice = 1 / p;
+  V bestError = L::Splat(ToDouble(kStartError));
+  V bestPrice = L::Splat(0);
+  V bestBlock = L::Splat(0);
+  V bestCount = L::Splat(0);
+  for (int i = 1; i <= most; ++i) {
+    const V t = L::Splat(kBlockPointsInDouble[i]);
+    // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
+    const V count = lanes.TruncUnrounded(lanes.Checked(t * byPrice) + kHalfD);
+    const auto live = (count > 0) & (last >= i);
+    // A lane without a count divides by 1, and its quotient is passed over.
+    const V quotient = lanes.Div(t, L::Select(live, count, L::Splat(1)));
+    const V error = L::Abs(lanes.Sub(quotient, p));
+    // As in Offer: a strictly smaller error wins.
+    const auto better = live & (error < bestError);
+    bestError = L::Select(better, error, bestError);
+    bestPrice = L::Select(better, quotient, bestPrice);
+    bestBlock = L::Select(better, L::Splat(i), bestBlock);
+    bestCount = L::Select(better, count, bestCount);
+  }
+  if (lanes.Doubtful()) return false;
+  const auto block = L::Ints(bestBlock);
+  const auto shares = L::Ints(bestCount);
+  for (int k = 0; k < 4; ++k) {
+    found[k] = block[k] > 0;
+    if (found[k]) {
+      price[k] = FromDouble(bestPrice[k]);
+      blockShares[k] = FromInt(shares[k]);
+      blockPoints[k] = kBlockPoints[block[k]];
+    } else {
+      price[k] = blockPoints[k] / blockShares[k];
+    }
+  }
+  return true;
+}
+
+VELORAN_REAL6_CLONES void NormaliseAll(PerEnterprise<Real6>& prices,
+                                       PerEnterprise<Real6>& blockShares,
+                                       PerEnterprise<Real6>& blockPoints) {
+  std::array<Real6, EnterpriseCount>& price = prices.Values();
+  std::array<Real6, EnterpriseCount>& shares = blockShares.Values();
+  std::array<Real6, EnterpriseCount>& points = blockPoints.Values();
+  // Prices often repeat from one enterprise to the next (in the first round all are the base
+  // price): a price found the same as the one before takes the block worked out for it, which
+  // is what normalising it again would give.
+  bool repeatable = false;
+  Real6 before;
+  for (std::size_t s = 0; s < EnterpriseCount; s += 4) {
+    const Real6 lastPrice = price[s + 3];
+    std::array<bool, 4> found;
+    if (!(repeatable && price[s] == before && price[s + 3] == before) &&
+        NormaliseFourInDouble(&price[s], &shares[s], &points[s], found)) {
+      repeatable = found[3];
+      before = lastPrice;
+      continue;
+    }
+    for (std::size_t k = s; k < s + 4; ++k) {
+      const Real6 original = price[k];
+      if (repeatable && original == before) {
+        price[k] = price[k - 1];
+        shares[k] = shares[k - 1];
+        points[k] = points[k - 1];
+        continue;
+      }
+      repeatable = Normalise(price[k], shares[k], points[k]);
+      before = original;
+    }
+  }
+}
+
 }  // namespace
 
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
@@ -269,6 +369,11 @@ void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
 
 bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints) {
   return Normalise(price, blockShares, blockPoints);
+}
+
+void NormaliseEveryPrice(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
+                         PerEnterprise<Real6>& blockPoints) {
+  NormaliseAll(prices, blockShares, blockPoints);
 }
 
 }  // namespace veloran

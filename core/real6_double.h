@@ -308,24 +308,31 @@ class Real6InDoubleLanes {
   [[gnu::always_inline]] static void Put(double* p, V v) { std::memcpy(p, &v, sizeof v); }
   // Per lane, yes where the mask is set and no where it is not.
   [[gnu::always_inline]] static V Select(real6_double_detail::LaneMask m, V yes, V no) {
-    using real6_double_detail::LaneBits;
-    const auto mask = reinterpret_cast<LaneBits>(m);
-    return reinterpret_cast<V>((reinterpret_cast<LaneBits>(yes) & mask) |
-                               (reinterpret_cast<LaneBits>(no) & ~mask));
+    return m ? yes : no;
   }
 
+  // What a step's results may be: any value, or positive ones only, for the steps whose results
+  // the game never has as zero or below. The check of the latter is cheaper, and a zero or a
+  // negative result there is a doubt, worked out again in Real6 like any other.
+  enum Results { kAny, kPositive };
+
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V Add(V a, V b) {
-    return Rounded(a + b, [this, a, b](int i) { return one_.Add(a[i], b[i]); });
+    return Rounded<kResults>(a + b, [this, a, b](int i) { return one_.Add(a[i], b[i]); });
   }
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V Sub(V a, V b) {
-    return Rounded(a - b, [this, a, b](int i) { return one_.Sub(a[i], b[i]); });
+    return Rounded<kResults>(a - b, [this, a, b](int i) { return one_.Sub(a[i], b[i]); });
   }
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V Mul(V a, V b) {
-    return Rounded(a * b, [this, a, b](int i) { return one_.Mul(a[i], b[i]); });
+    return Rounded<kResults>(a * b, [this, a, b](int i) { return one_.Mul(a[i], b[i]); });
   }
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V Div(V a, V b) {
-    return Rounded(a / b, [this, a, b](int i) { return one_.Div(a[i], b[i]); });
+    return Rounded<kResults>(a / b, [this, a, b](int i) { return one_.Div(a[i], b[i]); });
   }
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V DivByReciprocal(V a, V b, V reciprocal) {
     using namespace real6_double_detail;
     const V approximate = a * reciprocal;
@@ -335,7 +342,7 @@ class Real6InDoubleLanes {
       for (int i = 0; i < 4; ++i) r[i] = one_.DivByReciprocal(a[i], b[i], reciprocal[i]);
       return r;
     }
-    return Checked(RoundedAwayFromZero(approximate));
+    return Checked<kResults>(RoundedAwayFromZero(approximate));
   }
   [[gnu::always_inline]] V AddExact(V a, V b) { return Unrounded(a + b); }
   [[gnu::always_inline]] V SubExact(V a, V b) { return Unrounded(a - b); }
@@ -344,11 +351,19 @@ class Real6InDoubleLanes {
   // A narrower range than Real6InDouble's, [2^-64, 2^64), which still takes in every figure
   // of the game: its exponents, less the lowest, have no bit from the 60th up, so the check
   // of each value is a subtraction gathered into the others' bits, looked at once at the end.
+  // A positive value's bits are its magnitude's, and those of a zero or a negative one wrap
+  // round to the top bits.
+  template <Results kResults = kAny>
   [[gnu::always_inline]] V Checked(V x) {
     using namespace real6_double_detail;
-    const LaneBits magnitude = reinterpret_cast<LaneBits>(x) & ~kDoubleSign;
-    const LaneBits zero = reinterpret_cast<LaneBits>(magnitude == 0);
-    outside_ |= (magnitude - kLanesLowest) & ~zero;
+    const auto bits = reinterpret_cast<LaneBits>(x);
+    if constexpr (kResults == kPositive) {
+      outside_ |= bits - kLanesLowest;
+    } else {
+      const LaneBits magnitude = bits & ~kDoubleSign;
+      const LaneBits zero = reinterpret_cast<LaneBits>(magnitude == 0);
+      outside_ |= (magnitude - kLanesLowest) & ~zero;
+    }
     return x;
   }
 
@@ -408,7 +423,7 @@ class Real6InDoubleLanes {
     return Checked(x);
   }
 
-  template <typename One>
+  template <Results kResults, typename One>
   [[gnu::always_inline]] V Rounded(V x, One one) {
     using namespace real6_double_detail;
     const LaneBits up = reinterpret_cast<LaneBits>(x) + kHalf;
@@ -417,7 +432,7 @@ class Real6InDoubleLanes {
       for (int i = 0; i < 4; ++i) r[i] = one(i);
       return r;
     }
-    return Checked(reinterpret_cast<V>(up & ~kDropped));
+    return Checked<kResults>(reinterpret_cast<V>(up & ~kDropped));
   }
   [[gnu::always_inline]] static V RoundedAwayFromZero(V x) {
     using namespace real6_double_detail;

@@ -219,12 +219,16 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     const V p = L::Get(&price[s]);
     const V byP = 1 / p;
     L::Put(&byPrice[s], byP);
-    const V weight = lanes.DivByReciprocal(L::Splat(kPriceWeightD), p, byP);
-    const V a = lanes.Mul(
-        lanes.Mul(L::Get(&popularity[s]), lanes.Add(weight, L::Splat(kAppealFloorD))),
-        lanes.Add(lanes.DivByReciprocal(L::Get(&draw[s]), L::Splat(kThreeD), L::Splat(kByThreeD)),
-                  L::Splat(kOneD)));
-    L::Put(&appeal[s], lanes.Mul(a, L::Select(p > kExpensiveD, L::Splat(kHalfD), L::Splat(kOneD))));
+    // Prices, popularities and draws are positive, and so is every step of the appeal.
+    const V weight = lanes.DivByReciprocal<L::kPositive>(L::Splat(kPriceWeightD), p, byP);
+    const V a = lanes.Mul<L::kPositive>(
+        lanes.Mul<L::kPositive>(L::Get(&popularity[s]),
+                                lanes.Add<L::kPositive>(weight, L::Splat(kAppealFloorD))),
+        lanes.Add<L::kPositive>(lanes.DivByReciprocal<L::kPositive>(
+                                    L::Get(&draw[s]), L::Splat(kThreeD), L::Splat(kByThreeD)),
+                                L::Splat(kOneD)));
+    L::Put(&appeal[s], lanes.Mul<L::kPositive>(
+                           a, L::Select(p > kExpensiveD, L::Splat(kHalfD), L::Splat(kOneD))));
   }
   double appealSum = kZeroD;
   for (std::size_t s = 0; s < kCount; ++s) appealSum = d.Add(appeal[s], appealSum);
@@ -244,7 +248,9 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
     const V wholeBlocks = lanes.RoundUnrounded(
-        lanes.Checked(lanes.Checked(L::Get(&appeal[s]) * roundBudget) * byAppealSum) * byBlock);
+        lanes.Checked<L::kPositive>(lanes.Checked<L::kPositive>(L::Get(&appeal[s]) * roundBudget) *
+                                    byAppealSum) *
+        byBlock);
     const V others = lanes.MulExact(wholeBlocks, points);
     L::Put(&othersPoints[s], others);
     // WholeQuotient's shortcut gives what this division gives.

@@ -299,10 +299,10 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   for (int i = 1; i <= most; ++i) {
     const V t = L::Splat(kBlockPointsInDouble[i]);
     // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
-    const V count = lanes.TruncUnrounded(lanes.Checked(t * byPrice) + kHalfD);
+    const V count = lanes.TruncUnrounded(lanes.Checked<L::kPositive>(t * byPrice) + kHalfD);
     const auto live = (count > 0) & (last >= i);
     // A lane without a count divides by 1, and its quotient is passed over.
-    const V quotient = lanes.Div(t, L::Select(live, count, L::Splat(1)));
+    const V quotient = lanes.Div<L::kPositive>(t, L::Select(live, count, L::Splat(1)));
     const V error = L::Abs(lanes.Sub(quotient, p));
     // As in Offer: a strictly smaller error wins.
     const auto better = live & (error < bestError);

@@ -306,6 +306,26 @@ class Real6InDoubleLanes {
     return v;
   }
   [[gnu::always_inline]] static void Put(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+  // ToDouble of four Real6 values in a row, and FromDouble of the lanes where the mask is
+  // set back into them, as ToDoubles and FromDoubles do.
+  [[gnu::always_inline]] static V Load(const Real6* x) {
+    using namespace real6_double_detail;
+    LaneBits bits;
+    std::memcpy(&bits, x, sizeof bits);
+    const LaneBits moved = ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
+    return reinterpret_cast<V>(moved) * 0x1p894;
+  }
+  [[gnu::always_inline]] static void StoreWhere(real6_double_detail::LaneMask m, Real6* x, V v) {
+    using namespace real6_double_detail;
+    const auto bits = reinterpret_cast<LaneBits>(v);
+    const LaneBits rebiased = (bits & ~kDoubleSign) - (kRebias << 52);
+    const LaneBits keep = (rebiased >> 63) - 1;
+    const LaneBits real6 = ((rebiased >> kDroppedBits) | ((bits & kDoubleSign) >> 16)) & keep;
+    LaneBits before;
+    std::memcpy(&before, x, sizeof before);
+    const LaneBits after = m ? real6 : before;
+    std::memcpy(static_cast<void*>(x), &after, sizeof after);
+  }
   // Per lane, yes where the mask is set and no where it is not.
   [[gnu::always_inline]] static V Select(real6_double_detail::LaneMask m, V yes, V no) {
     return m ? yes : no;
@@ -379,6 +399,11 @@ class Real6InDoubleLanes {
     const V whole = Truncated(y);
     NearBoundary(Abs(y - whole), y);  // exact
     return whole;
+  }
+  // The whole part toward zero of values below 2^31 in magnitude.
+  [[gnu::always_inline]] static V Whole(V x) {
+    using real6_double_detail::LaneInts;
+    return __builtin_convertvector(__builtin_convertvector(x, LaneInts), V);
   }
   // Whole numbers of the lanes below 2^31 in magnitude, such as those above, as ints.
   [[gnu::always_inline]] static real6_double_detail::LaneInts Ints(V whole) {

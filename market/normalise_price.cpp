@@ -271,25 +271,29 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
 // TryEveryBlockInDouble for four prices side by side, each of 0 up to 1001 (so at most ten
 // blocks), and what Normalise then makes of the best block. A lane goes on through the
 // blocks of the others, its own last passed, with a count of 0 taken as none: the same
-// candidates, in the same order, as on its own. Returns false, with the four untouched, when
-// a price is out of that range or any operation leaves a doubt.
+// candidates, in the same order, as on its own. A price out of that range is left to
+// Normalise on its own. Returns false, with the four untouched, when all four are, or when
+// any operation leaves a doubt.
 [[gnu::always_inline]] inline bool NormaliseFourInDouble(Real6* price, Real6* blockShares,
                                                          Real6* blockPoints,
                                                          std::array<bool, 4>& found) {
   using L = Real6InDoubleLanes;
   using V = L::V;
-  static constexpr Real6 kAboveTen = FromInt(1001);
   static constexpr double kHalfD = ToDouble(kHalf);
-  V p;
-  V last;
-  int most = 0;
-  for (int k = 0; k < 4; ++k) {
-    if (price[k] < kZero || !(price[k] < kAboveTen)) return false;
-    const int n = CandidateCount(TruncToInt(price[k]));
-    p[k] = ToDouble(price[k]);
-    last[k] = n;
-    most = std::max(most, n);
-  }
+  const V given = L::Load(price);
+  const auto inRange = (given >= 0) & (given < 1001);
+  if (!real6_double_detail::AnyLane(inRange)) return false;
+  // A lane left to Normalise has no block to try, at a price of 1 that cannot go wrong.
+  const V p = L::Select(inRange, given, L::Splat(1));
+  // CandidateCount of the whole price, which double truncates as TruncToInt does.
+  const V whole = L::Whole(p);
+  const V last = L::Select(inRange,
+                           L::Select(whole > 500, L::Splat(10),
+                                     L::Select(whole > 400, L::Splat(7),
+                                               L::Select(whole > 300, L::Splat(5), L::Splat(3)))),
+                           L::Splat(0));
+  const int most =
+      static_cast<int>(std::max(std::max(last[0], last[1]), std::max(last[2], last[3])));
   Real6InDoubleLanes lanes;
   const V byPrice = 1 / p;
   V bestError = L::Splat(ToDouble(kStartError));
@@ -312,16 +316,19 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
     bestCount = L::Select(better, count, bestCount);
   }
   if (lanes.Doubtful()) return false;
-  const auto block = L::Ints(bestBlock);
-  const auto shares = L::Ints(bestCount);
+  // The best block's price, shares and points (whole numbers, exact in double) where there
+  // is one; the rest are worked out one by one below.
+  const auto best = bestBlock > 0;
+  L::StoreWhere(best, price, bestPrice);
+  L::StoreWhere(best, blockShares, bestCount);
+  L::StoreWhere(best, blockPoints, bestBlock * kBlockPointsInDouble[1]);
   for (int k = 0; k < 4; ++k) {
-    found[k] = block[k] > 0;
-    if (found[k]) {
-      price[k] = FromDouble(bestPrice[k]);
-      blockShares[k] = FromInt(shares[k]);
-      blockPoints[k] = kBlockPoints[block[k]];
-    } else {
+    found[k] = best[k] != 0;
+    if (found[k]) continue;
+    if (inRange[k] != 0) {
       price[k] = blockPoints[k] / blockShares[k];
+    } else {
+      found[k] = Normalise(price[k], blockShares[k], blockPoints[k]);
     }
   }
   return true;

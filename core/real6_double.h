@@ -80,11 +80,20 @@ inline constexpr std::array<std::uint8_t, 4096> kOutside = [] {
                               ((bits & kDoubleSign) >> 16));
 }
 
+// The bits of FromDouble(x) from x * 2^-894, for the loops below: the scaling is exact (the
+// smallest Real6 magnitude becomes the smallest normal double), it leaves the exponent of a
+// Real6 value in its lowest 8 bits and zero all bits clear, and adding 0 turns a zero of
+// either sign into the one with none.
+[[gnu::always_inline]] constexpr std::uint64_t Real6BitsOfScaled(double scaled) {
+  using namespace real6_double_detail;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(scaled);
+  return ((bits & ~kDoubleSign) >> kDroppedBits) | ((bits & kDoubleSign) >> 16);
+}
+
 // ToDouble and FromDouble over whole tables, in plain loops that the compiler carries out
 // several values at a time: a market round loads and stores a dozen tables of 32. Each value
 // is reached through its bits (a Real6 is its one 64-bit member, so a pointer to it points
-// to them too): a copy of the class is one access too many for the vectoriser. Zero is
-// chosen by a mask rather than a branch, so that the loop has none.
+// to them too): a copy of the class is one access too many for the vectoriser.
 template <std::size_t N>
 [[gnu::always_inline]] inline void ToDoubles(const std::array<Real6, N>& in,
                                              std::array<double, N>& out) {
@@ -102,12 +111,7 @@ template <std::size_t N>
                                                std::array<Real6, N>& out) {
   using namespace real6_double_detail;
   for (std::size_t i = 0; i < N; ++i) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(in[i]);
-    // Only zero lies below the rebias, and wraps round to the top bit: no compare needed.
-    const std::uint64_t rebiased = (bits & ~kDoubleSign) - (kRebias << 52);
-    const std::uint64_t keep = (rebiased >> 63) - 1;
-    *reinterpret_cast<std::uint64_t*>(&out[i]) =
-        ((rebiased >> kDroppedBits) | ((bits & kDoubleSign) >> 16)) & keep;
+    *reinterpret_cast<std::uint64_t*>(&out[i]) = Real6BitsOfScaled(in[i] * 0x1p-894 + 0.0);
   }
 }
 
@@ -285,8 +289,10 @@ __extension__ typedef std::uint64_t LaneBits __attribute__((vector_size(32)));
 __extension__ typedef std::int64_t LaneMask __attribute__((vector_size(32)));
 __extension__ typedef std::int32_t LaneInts __attribute__((vector_size(16)));
 
+// The upper two lanes folded onto the lower two first: one shuffle instead of two moves out.
 [[gnu::always_inline]] inline bool AnyLane(LaneMask m) {
-  return ((m[0] | m[1]) | (m[2] | m[3])) != 0;
+  const LaneMask folded = m | __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return (folded[0] | folded[1]) != 0;
 }
 
 }  // namespace real6_double_detail
@@ -317,10 +323,9 @@ class Real6InDoubleLanes {
   }
   [[gnu::always_inline]] static void StoreWhere(real6_double_detail::LaneMask m, Real6* x, V v) {
     using namespace real6_double_detail;
-    const auto bits = reinterpret_cast<LaneBits>(v);
-    const LaneBits rebiased = (bits & ~kDoubleSign) - (kRebias << 52);
-    const LaneBits keep = (rebiased >> 63) - 1;
-    const LaneBits real6 = ((rebiased >> kDroppedBits) | ((bits & kDoubleSign) >> 16)) & keep;
+    // Real6BitsOfScaled, lane by lane.
+    const auto bits = reinterpret_cast<LaneBits>(v * 0x1p-894 + 0.0);
+    const LaneBits real6 = ((bits & ~kDoubleSign) >> kDroppedBits) | ((bits & kDoubleSign) >> 16);
     LaneBits before;
     std::memcpy(&before, x, sizeof before);
     const LaneBits after = m ? real6 : before;
@@ -432,8 +437,7 @@ class Real6InDoubleLanes {
     using namespace real6_double_detail;
     const LaneMask fits = (x > -Real6InDouble::kIntLimit) & (x < Real6InDouble::kIntLimit);
     outside_ |= reinterpret_cast<LaneBits>(~fits);
-    const V inRange = Select(fits, x, Splat(0));
-    return __builtin_convertvector(__builtin_convertvector(inRange, LaneInts), V);
+    return Whole(Select(fits, x, Splat(0)));
   }
 
   [[gnu::always_inline]] void NearBoundary(V distance, V y) {

@@ -211,12 +211,14 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   // Divisors used more than once are divided by through their reciprocals. A step taken in
   // some lanes only is taken in all, by 1 in the others, which changes nothing.
   static constexpr double kByThreeD = 1 / kThreeD;
-  Column price;
-  ToDoubles(state.SharePrice.Values(), price);
+  // Tables read in one loop only are loaded there, four values at a time.
+  const auto four = [](const PerEnterprise<Real6>& table, std::size_t s) {
+    return L::Load(&table.Values()[s]);
+  };
   Column byPrice;
   Column appeal;
   for (std::size_t s = 0; s < kCount; s += 4) {
-    const V p = L::Get(&price[s]);
+    const V p = four(state.SharePrice, s);
     const V byP = 1 / p;
     L::Put(&byPrice[s], byP);
     // Prices, popularities and draws are positive, and so is every step of the appeal.
@@ -233,17 +235,13 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   double appealSum = kZeroD;
   for (std::size_t s = 0; s < kCount; ++s) appealSum = d.Add(appeal[s], appealSum);
 
-  Column blockPoints;
-  Column blockShares;
   Column orderShares;
-  ToDoubles(state.BlockPoints.Values(), blockPoints);
-  ToDoubles(state.BlockShares.Values(), blockShares);
   ToDoubles(state.OrderShares.Values(), orderShares);
   Column othersPoints;
   Column demandShares;
   const double byAppealSum = 1 / appealSum;
   for (std::size_t s = 0; s < kCount; s += 4) {
-    const V points = L::Get(&blockPoints[s]);
+    const V points = four(state.BlockPoints, s);
     const V byBlock = 1 / points;
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
@@ -255,8 +253,8 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     L::Put(&othersPoints[s], others);
     // WholeQuotient's shortcut gives what this division gives.
     const V sold = lanes.DivByReciprocal(others, points, byBlock);
-    L::Put(&demandShares[s],
-           lanes.AddExact(lanes.MulExact(sold, L::Get(&blockShares[s])), L::Get(&orderShares[s])));
+    L::Put(&demandShares[s], lanes.AddExact(lanes.MulExact(sold, four(state.BlockShares, s)),
+                                            L::Get(&orderShares[s])));
   }
   double demandSum = kZeroD;
   for (std::size_t s = 0; s < kCount; ++s) demandSum = d.AddExact(demandShares[s], demandSum);
@@ -268,11 +266,7 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   Column playerShares;
   Column playerPointsPaid;
   ToDoubles(state.OrderPoints.Values(), orderPoints);
-  ToDoubles(state.SharesSold.Values(), sharesSold);
-  ToDoubles(state.PointsPaid.Values(), pointsPaid);
   ToDoubles(state.SharesLeft.Values(), sharesLeft);
-  ToDoubles(state.PlayerShares.Values(), playerShares);
-  ToDoubles(state.PlayerPointsPaid.Values(), playerPointsPaid);
   // Demand that would sell an enterprise out is refused whole.
   std::array<bool, kCount> refused;
   double pointsLeft = pointsLeftBefore;
@@ -291,15 +285,15 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     const V none = L::Splat(kZeroD);
     const V shares = L::Select(sold, L::Get(&demandShares[s]), none);
     const V order = L::Select(sold, L::Get(&orderPoints[s]), none);
-    L::Put(&sharesSold[s], lanes.AddExact(L::Get(&sharesSold[s]), shares));
+    L::Put(&sharesSold[s], lanes.AddExact(four(state.SharesSold, s), shares));
     L::Put(&pointsPaid[s],
-           lanes.AddExact(lanes.AddExact(L::Get(&pointsPaid[s]),
+           lanes.AddExact(lanes.AddExact(four(state.PointsPaid, s),
                                          L::Select(sold, L::Get(&othersPoints[s]), none)),
                           order));
     L::Put(&sharesLeft[s], lanes.SubExact(L::Get(&sharesLeft[s]), shares));
-    L::Put(&playerShares[s], lanes.AddExact(L::Get(&playerShares[s]),
+    L::Put(&playerShares[s], lanes.AddExact(four(state.PlayerShares, s),
                                             L::Select(sold, L::Get(&orderShares[s]), none)));
-    L::Put(&playerPointsPaid[s], lanes.AddExact(L::Get(&playerPointsPaid[s]), order));
+    L::Put(&playerPointsPaid[s], lanes.AddExact(four(state.PlayerPointsPaid, s), order));
   }
 
   double totalSharesLeft = kZeroD;
@@ -310,14 +304,13 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   const bool firstRound = state.RoundNumber == 1;
   const double basePrice = d.Load(state.BasePrice);
   Column demandRatio;
-  if (!firstRound) ToDoubles(state.DemandRatio.Values(), demandRatio);
   Column newPrice;
   std::array<TrendMarkText, kCount> marks;
   const double byDemandSum = 1 / demandSum;
   for (std::size_t s = 0; s < kCount; s += 4) {
     const V ratio = firstRound ? lanes.DivByReciprocal(L::Get(&demandShares[s]),
                                                        L::Splat(demandSum), L::Splat(byDemandSum))
-                               : L::Get(&demandRatio[s]);
+                               : four(state.DemandRatio, s);
     L::Put(&demandRatio[s], ratio);
     V revised = lanes.Mul(
         lanes.Div(lanes.Mul(lanes.Mul(ratio, L::Splat(totalSharesLeft)), L::Splat(basePrice)),

@@ -273,9 +273,29 @@ class Real6InDouble {
   std::uint64_t dropped_ = 0;
 };
 
+// On x86-64 Linux the loops that work on four values at a time (Real6InDoubleLanes below) are
+// built for machines with AVX2, where four lanes are one instruction, each such function in
+// a version beside one for other machines that works on one value at a time: without AVX2
+// the compiler carries four lanes out piece by piece, dearer than one value at a time.
+#if defined(__x86_64__) && defined(__linux__)
+#define VELORAN_FOUR_LANES 1
+#define VELORAN_FOUR_LANES_TARGET __attribute__((target("avx2,fma")))
+#define VELORAN_ONE_LANE_TARGET __attribute__((target("default")))
+#else
+#define VELORAN_FOUR_LANES 0
+#endif
+
 // The four-lane operations are always inlined, so the way a 256-bit vector would be passed
-// to a call is never used: GCC's note on it for machines without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// to a call is never used: the compiler's note on it for machines without AVX (-Wpsabi) does
+// not apply, where the compiler knows the warning.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#define VELORAN_QUIET_PSABI 1
+#endif
+#elif defined(__GNUC__)
+#define VELORAN_QUIET_PSABI 1
+#endif
+#ifdef VELORAN_QUIET_PSABI
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -289,10 +309,19 @@ __extension__ typedef std::uint64_t LaneBits __attribute__((vector_size(32)));
 __extension__ typedef std::int64_t LaneMask __attribute__((vector_size(32)));
 __extension__ typedef std::int32_t LaneInts __attribute__((vector_size(16)));
 
-// The upper two lanes folded onto the lower two first: one shuffle instead of two moves out.
+// Whether any lane has any bit set, and whether any has its top bit set. The upper two lanes
+// are folded onto the lower two first: one shuffle instead of two moves out.
+[[gnu::always_inline]] inline std::uint64_t AllLanes(LaneBits m) {
+  const LaneBits folded = m | __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return folded[0] | folded[1];
+}
 [[gnu::always_inline]] inline bool AnyLane(LaneMask m) {
-  const LaneMask folded = m | __builtin_shufflevector(m, m, 2, 3, 0, 1);
-  return (folded[0] | folded[1]) != 0;
+  return AllLanes(reinterpret_cast<LaneBits>(m)) != 0;
+}
+// A test of a few low bits against a bound then takes a subtraction, and no compare of 64-bit
+// lanes, which machines before SSE4 do not have.
+[[gnu::always_inline]] inline bool AnyLaneTop(LaneBits m) {
+  return (AllLanes(m) >> 63) != 0;
 }
 
 }  // namespace real6_double_detail
@@ -362,7 +391,8 @@ class Real6InDoubleLanes {
     using namespace real6_double_detail;
     const V approximate = a * reciprocal;
     const auto bits = reinterpret_cast<LaneBits>(approximate);
-    if (AnyLane(reinterpret_cast<LaneMask>(((bits + 4 - kHalf) & kDropped) <= 8))) [[unlikely]] {
+    // The dropped bits within four units of a half: at most 8 once 4 units below it are taken.
+    if (AnyLaneTop(((bits + 4 - kHalf) & kDropped) - 9)) [[unlikely]] {
       V r;
       for (int i = 0; i < 4; ++i) r[i] = one_.DivByReciprocal(a[i], b[i], reciprocal[i]);
       return r;
@@ -386,7 +416,7 @@ class Real6InDoubleLanes {
       outside_ |= bits - kLanesLowest;
     } else {
       const LaneBits magnitude = bits & ~kDoubleSign;
-      const LaneBits zero = reinterpret_cast<LaneBits>(magnitude == 0);
+      const auto zero = reinterpret_cast<LaneBits>(x == 0);
       outside_ |= (magnitude - kLanesLowest) & ~zero;
     }
     return x;
@@ -456,7 +486,8 @@ class Real6InDoubleLanes {
   [[gnu::always_inline]] V Rounded(V x, One one) {
     using namespace real6_double_detail;
     const LaneBits up = reinterpret_cast<LaneBits>(x) + kHalf;
-    if (AnyLane(reinterpret_cast<LaneMask>((up & kDropped) == 0))) [[unlikely]] {
+    // The dropped bits all clear after adding the half: a half, or a rounding up onto one.
+    if (AnyLaneTop((up & kDropped) - 1)) [[unlikely]] {
       V r;
       for (int i = 0; i < 4; ++i) r[i] = one(i);
       return r;
@@ -477,7 +508,7 @@ class Real6InDoubleLanes {
   real6_double_detail::LaneBits dropped_{};
 };
 
-#if defined(__GNUC__) && !defined(__clang__)
+#ifdef VELORAN_QUIET_PSABI
 #pragma GCC diagnostic pop
 #endif
 

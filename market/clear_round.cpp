@@ -155,19 +155,193 @@ void Clear(GameState& state, Random& random) {
   }
 }
 
-// The lanes of Real6InDoubleLanes are always inlined: GCC's note on how a call would pass them
-// on machines without AVX does not apply (it comes at the end of the file, for the clones).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 // The round of Clear, every operation the same, carried out in double. Returns false,
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
 // are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
 // their sums and products are taken without rounding (a fraction among them is a doubt).
 // The tables are loaded and stored whole, including the figures a refused enterprise keeps
 // (they go back as they came): one pass over a table costs less than picking from it.
-VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
+[[gnu::always_inline]] inline bool ClearOneAtATime(GameState& state, Random& random) {
+  static constexpr double kZeroD = 0.0;
+  static constexpr double kOneD = ToDouble(kOne);
+  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
+  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
+  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
+  static constexpr double kThreeD = ToDouble(kThree);
+  static constexpr double kHalfD = ToDouble(kHalf);
+  static constexpr double kExpensiveD = ToDouble(kExpensive);
+  static constexpr double kMarkUpD = ToDouble(kMarkUp);
+  static constexpr double kCheapestD = ToDouble(kCheapest);
+  static constexpr double kDampenD = ToDouble(kDampen);
+  static constexpr double kTenD = ToDouble(kTen);
+  static constexpr double kEndShareD = ToDouble(kEndShare);
+  constexpr std::size_t kCount = EnterpriseCount;
+  using Column = std::array<double, kCount>;
+
+  // The popularities in double, made once.
+  static const Column popularity = [] {
+    Column values{};
+    ToDoubles(Enterprises().Popularity.Values(), values);
+    return values;
+  }();
+  Real6InDouble d;
+  Random draws = random;
+
+  const double pointsLeftBefore = d.Load(state.PointsLeft);
+  const double roundBudget =
+      state.RoundNumber < 3
+          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
+                  kBudgetDivisorD)
+          : pointsLeftBefore;
+
+  // Divisors used more than once are divided by through their reciprocals.
+  static constexpr double kByThreeD = 1 / kThreeD;
+  Column price;
+  ToDoubles(state.SharePrice.Values(), price);
+  Column byPrice;
+  Column appeal;
+  double appealSum = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    // NextRandom's draw, which is exact in double too.
+    const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
+    byPrice[s] = 1 / price[s];
+    const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
+    appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
+                      d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
+    if (price[s] > kExpensiveD) {
+      appeal[s] = d.Mul(appeal[s], kHalfD);
+    }
+    appealSum = d.Add(appeal[s], appealSum);
+  }
+
+  Column blockPoints;
+  Column blockShares;
+  Column orderShares;
+  ToDoubles(state.BlockPoints.Values(), blockPoints);
+  ToDoubles(state.BlockShares.Values(), blockShares);
+  ToDoubles(state.OrderShares.Values(), orderShares);
+  Column othersPoints;
+  Column demandShares;
+  double demandSum = kZeroD;
+  const double byAppealSum = 1 / appealSum;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    const double byBlock = 1 / blockPoints[s];
+    // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
+    // rounded in Real6, and then their nearest whole number.
+    const double wholeBlocks =
+        d.RoundUnrounded(d.Checked(d.Checked(appeal[s] * roundBudget) * byAppealSum) * byBlock);
+    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints[s]);
+    // WholeQuotient's shortcut gives what this division gives.
+    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints[s], byBlock);
+    demandShares[s] = d.AddExact(d.MulExact(sold, blockShares[s]), orderShares[s]);
+    demandSum = d.AddExact(demandShares[s], demandSum);
+  }
+
+  Column orderPoints;
+  Column sharesSold;
+  Column pointsPaid;
+  Column sharesLeft;
+  Column playerShares;
+  Column playerPointsPaid;
+  ToDoubles(state.OrderPoints.Values(), orderPoints);
+  ToDoubles(state.SharesSold.Values(), sharesSold);
+  ToDoubles(state.PointsPaid.Values(), pointsPaid);
+  ToDoubles(state.SharesLeft.Values(), sharesLeft);
+  ToDoubles(state.PlayerShares.Values(), playerShares);
+  ToDoubles(state.PlayerPointsPaid.Values(), playerPointsPaid);
+  std::array<bool, kCount> refused;
+  double pointsLeft = pointsLeftBefore;
+  double remainingPoints = d.Load(state.RemainingPoints);
+  for (std::size_t s = 0; s < kCount; ++s) {
+    refused[s] = true;
+    if (demandShares[s] < sharesLeft[s]) {
+      sharesSold[s] = d.AddExact(sharesSold[s], demandShares[s]);
+      pointsPaid[s] = d.AddExact(d.AddExact(pointsPaid[s], othersPoints[s]), orderPoints[s]);
+      sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
+      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints[s]);
+      playerShares[s] = d.AddExact(playerShares[s], orderShares[s]);
+      playerPointsPaid[s] = d.AddExact(playerPointsPaid[s], orderPoints[s]);
+      refused[s] = false;
+    } else {
+      remainingPoints = d.AddExact(orderPoints[s], remainingPoints);
+    }
+  }
+
+  double totalSharesLeft = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
+  }
+
+  const bool firstRound = state.RoundNumber == 1;
+  const double basePrice = d.Load(state.BasePrice);
+  Column demandRatio;
+  if (!firstRound) ToDoubles(state.DemandRatio.Values(), demandRatio);
+  Column newPrice;
+  std::array<TrendMarkText, kCount> marks;
+  const double byDemandSum = 1 / demandSum;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    if (firstRound) demandRatio[s] = d.DivByReciprocal(demandShares[s], demandSum, byDemandSum);
+    double revised = d.Mul(
+        d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
+    if (revised < kCheapestD) {
+      revised = d.Mul(revised, kThreeD);
+    }
+    if (revised > kExpensiveD) {
+      revised = d.Mul(revised, kDampenD);
+    }
+    // The whole part of (revised / price) * 10, both steps rounded in Real6.
+    const auto trendClass =
+        static_cast<std::uint16_t>(d.TruncUnrounded(d.Checked(revised * byPrice[s]) * kTenD));
+    marks[s] = MarkFor(trendClass);
+    newPrice[s] = revised;
+  }
+
+  std::uint8_t waveEnd = 0;
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
+    waveEnd = 1;
+  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
+    waveEnd = 2;
+  }
+
+  if (d.Doubtful()) return false;
+
+  state.RoundBudget = FromDouble(roundBudget);
+  state.AppealSum = FromDouble(appealSum);
+  state.DemandSum = FromDouble(demandSum);
+  state.PointsLeft = FromDouble(pointsLeft);
+  state.RemainingPoints = FromDouble(remainingPoints);
+  state.TotalSharesLeft = FromDouble(totalSharesLeft);
+  FromDoubles(appeal, state.Appeal.Values());
+  FromDoubles(othersPoints, state.OthersPoints.Values());
+  FromDoubles(demandShares, state.DemandShares.Values());
+  FromDoubles(sharesSold, state.SharesSold.Values());
+  FromDoubles(pointsPaid, state.PointsPaid.Values());
+  FromDoubles(sharesLeft, state.SharesLeft.Values());
+  FromDoubles(playerShares, state.PlayerShares.Values());
+  FromDoubles(playerPointsPaid, state.PlayerPointsPaid.Values());
+  if (firstRound) FromDoubles(demandRatio, state.DemandRatio.Values());
+  for (std::size_t s = 0; s < kCount; ++s) {
+    Real6& last = state.LastSalePrice.Values()[s];
+    last = refused[s] ? last : state.SharePrice.Values()[s];
+  }
+  FromDoubles(newPrice, state.SharePrice.Values());
+  state.Refused.Values() = refused;
+  state.TrendMark.Values() = marks;
+  state.WaveEnd = waveEnd;
+  random = draws;
+  return true;
+}
+
+#if VELORAN_FOUR_LANES
+// The lanes of Real6InDoubleLanes are always inlined: the compiler's note on how a call would
+// pass them on machines without AVX does not apply (it can come as late as the file's end).
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// ClearOneAtATime four enterprises at a time (Real6InDoubleLanes): every operation the same,
+// each lane rounded and checked as a single value is.
+[[gnu::always_inline]] inline bool ClearFourAtATime(GameState& state, Random& random) {
   static constexpr double kZeroD = 0.0;
   static constexpr double kOneD = ToDouble(kOne);
   static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
@@ -364,6 +538,31 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   random = draws;
   return true;
 }
+#endif
+
+#if VELORAN_FOUR_LANES
+}  // namespace
+
+// In a namespace with a name: clang takes versions in one without for unused.
+namespace clear_round_versions {
+
+VELORAN_ONE_LANE_TARGET bool ClearInDouble(GameState& state, Random& random) {
+  return ClearOneAtATime(state, random);
+}
+VELORAN_FOUR_LANES_TARGET bool ClearInDouble(GameState& state, Random& random) {
+  return ClearFourAtATime(state, random);
+}
+
+}  // namespace clear_round_versions
+
+namespace {
+
+using clear_round_versions::ClearInDouble;
+#else
+VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
+  return ClearOneAtATime(state, random);
+}
+#endif
 
 }  // namespace
 

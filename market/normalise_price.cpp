@@ -262,9 +262,32 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   return best.Found;
 }
 
-// The lanes of Real6InDoubleLanes are always inlined: GCC's note on how a call would pass them
-// on machines without AVX does not apply (it comes at the end of the file, for the clones).
-#if defined(__GNUC__) && !defined(__clang__)
+// Every price and block in turn.
+[[gnu::always_inline]] inline void NormaliseOneAtATime(PerEnterprise<Real6>& prices,
+                                                       PerEnterprise<Real6>& blockShares,
+                                                       PerEnterprise<Real6>& blockPoints) {
+  // Prices often repeat from one enterprise to the next (in the first round all are the base
+  // price): a price found the same as the one before takes the block worked out for it, which
+  // is what normalising it again would give.
+  bool repeatable = false;
+  Real6 before;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const Real6 price = prices[s];
+    if (repeatable && price == before) {
+      prices[s] = prices[s - 1];
+      blockShares[s] = blockShares[s - 1];
+      blockPoints[s] = blockPoints[s - 1];
+      continue;
+    }
+    repeatable = Normalise(prices[s], blockShares[s], blockPoints[s]);
+    before = price;
+  }
+}
+
+#if VELORAN_FOUR_LANES
+// The lanes of Real6InDoubleLanes are always inlined: the compiler's note on how a call would
+// pass them on machines without AVX does not apply (it can come as late as the file's end).
+#ifdef VELORAN_QUIET_PSABI
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -334,9 +357,10 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   return true;
 }
 
-VELORAN_REAL6_CLONES void NormaliseAll(PerEnterprise<Real6>& prices,
-                                       PerEnterprise<Real6>& blockShares,
-                                       PerEnterprise<Real6>& blockPoints) {
+// NormaliseOneAtATime, four prices side by side where they allow it.
+[[gnu::always_inline]] inline void NormaliseFourAtATime(PerEnterprise<Real6>& prices,
+                                                        PerEnterprise<Real6>& blockShares,
+                                                        PerEnterprise<Real6>& blockPoints) {
   std::array<Real6, EnterpriseCount>& price = prices.Values();
   std::array<Real6, EnterpriseCount>& shares = blockShares.Values();
   std::array<Real6, EnterpriseCount>& points = blockPoints.Values();
@@ -367,6 +391,36 @@ VELORAN_REAL6_CLONES void NormaliseAll(PerEnterprise<Real6>& prices,
     }
   }
 }
+#endif
+
+#if VELORAN_FOUR_LANES
+}  // namespace
+
+// In a namespace with a name: clang takes versions in one without for unused.
+namespace normalise_price_versions {
+
+VELORAN_ONE_LANE_TARGET void NormaliseAll(PerEnterprise<Real6>& prices,
+                                          PerEnterprise<Real6>& blockShares,
+                                          PerEnterprise<Real6>& blockPoints) {
+  NormaliseOneAtATime(prices, blockShares, blockPoints);
+}
+VELORAN_FOUR_LANES_TARGET void NormaliseAll(PerEnterprise<Real6>& prices,
+                                            PerEnterprise<Real6>& blockShares,
+                                            PerEnterprise<Real6>& blockPoints) {
+  NormaliseFourAtATime(prices, blockShares, blockPoints);
+}
+
+}  // namespace normalise_price_versions
+
+namespace {
+
+using normalise_price_versions::NormaliseAll;
+#else
+void NormaliseAll(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
+                  PerEnterprise<Real6>& blockPoints) {
+  NormaliseOneAtATime(prices, blockShares, blockPoints);
+}
+#endif
 
 }  // namespace
 

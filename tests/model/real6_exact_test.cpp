@@ -290,9 +290,9 @@ TEST(Real6Exact, InDouble) {
 using Lanes = Real6InDoubleLanes;
 
 // Named rather than passed as functions, which would pass 256-bit vectors to calls of their
-// own. The lanes' operations themselves are always inlined: GCC's note on how a call passes
-// them on machines without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// own. The lanes' operations themselves are always inlined: the compiler's note on how a
+// call passes them on machines without AVX does not apply.
+#ifdef VELORAN_QUIET_PSABI
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 enum class LaneStep {

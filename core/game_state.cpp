@@ -21,10 +21,13 @@ void NewGame(GameState& state, Random& random) {
   for (int s = 1; s <= EnterpriseCount; ++s) {
     state.SharesLeft[s] = table.CapitalOffered[s];
   }
-  state.TotalShares = kZero;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    state.TotalShares = table.CapitalOffered[s] + state.TotalShares;
-  }
+  // The same sum for every wave, so it is added up once.
+  static const Real6 totalShares = [&table] {
+    Real6 total = kZero;
+    for (int s = 1; s <= EnterpriseCount; ++s) total = table.CapitalOffered[s] + total;
+    return total;
+  }();
+  state.TotalShares = totalShares;
   state.RemainingPoints = kPointsEach;
 
   const Real6 r = NextRandom(random);

@@ -20,6 +20,9 @@ class PerEnterprise {
   constexpr T& operator[](int s) { return values_[Slot(s)]; }
   constexpr const T& operator[](int s) const { return values_[Slot(s)]; }
   constexpr void Fill(const T& value) { values_.fill(value); }
+  // All 32 in order from enterprise 1, for loops that work on many at once.
+  constexpr std::array<T, EnterpriseCount>& Values() { return values_; }
+  constexpr const std::array<T, EnterpriseCount>& Values() const { return values_; }
   friend constexpr bool operator==(const PerEnterprise&, const PerEnterprise&) = default;
 
  private:

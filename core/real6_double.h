@@ -23,7 +23,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/real6.h"
 
@@ -76,6 +78,41 @@ inline constexpr std::array<std::uint8_t, 4096> kOutside = [] {
   if (magnitude == 0) return Real6{};  // zero has no sign
   return std::bit_cast<Real6>(((magnitude - (kRebias << 52)) >> kDroppedBits) |
                               ((bits & kDoubleSign) >> 16));
+}
+
+// The bits of FromDouble(x) from x * 2^-894, for the loops below: the scaling is exact (the
+// smallest Real6 magnitude becomes the smallest normal double), it leaves the exponent of a
+// Real6 value in its lowest 8 bits and zero all bits clear, and adding 0 turns a zero of
+// either sign into the one with none.
+[[gnu::always_inline]] constexpr std::uint64_t Real6BitsOfScaled(double scaled) {
+  using namespace real6_double_detail;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(scaled);
+  return ((bits & ~kDoubleSign) >> kDroppedBits) | ((bits & kDoubleSign) >> 16);
+}
+
+// ToDouble and FromDouble over whole tables, in plain loops that the compiler carries out
+// several values at a time: a market round loads and stores a dozen tables of 32. Each value
+// is reached through its bits (a Real6 is its one 64-bit member, so a pointer to it points
+// to them too): a copy of the class is one access too many for the vectoriser.
+template <std::size_t N>
+[[gnu::always_inline]] inline void ToDoubles(const std::array<Real6, N>& in,
+                                             std::array<double, N>& out) {
+  using namespace real6_double_detail;
+  static_assert(sizeof(Real6) == sizeof(std::uint64_t));
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint64_t bits = *reinterpret_cast<const std::uint64_t*>(&in[i]);
+    const std::uint64_t moved =
+        ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
+    out[i] = std::bit_cast<double>(moved) * 0x1p894;
+  }
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline void FromDoubles(const std::array<double, N>& in,
+                                               std::array<Real6, N>& out) {
+  using namespace real6_double_detail;
+  for (std::size_t i = 0; i < N; ++i) {
+    *reinterpret_cast<std::uint64_t*>(&out[i]) = Real6BitsOfScaled(in[i] * 0x1p-894 + 0.0);
+  }
 }
 
 // The operations of Real6 on doubles that hold Real6 values, keeping note of any doubt.
@@ -177,6 +214,8 @@ class Real6InDouble {
   bool Doubtful() const { return doubt_ != 0 || (dropped_ & real6_double_detail::kDropped) != 0; }
 
  private:
+  friend class Real6InDoubleLanes;
+
   // A doubt when y is within 2^-36 of itself of the boundary, a distance away (or of the one
   // a whole unit further: for TruncUnrounded's part near 1).
   [[gnu::always_inline]] void NearBoundary(double distance, double y) {
@@ -233,5 +272,244 @@ class Real6InDouble {
   std::uint8_t doubt_ = 0;
   std::uint64_t dropped_ = 0;
 };
+
+// On x86-64 Linux the loops that work on four values at a time (Real6InDoubleLanes below) are
+// built for machines with AVX2, where four lanes are one instruction, each such function in
+// a version beside one for other machines that works on one value at a time: without AVX2
+// the compiler carries four lanes out piece by piece, dearer than one value at a time.
+#if defined(__x86_64__) && defined(__linux__)
+#define VELORAN_FOUR_LANES 1
+#define VELORAN_FOUR_LANES_TARGET __attribute__((target("avx2,fma")))
+#define VELORAN_ONE_LANE_TARGET __attribute__((target("default")))
+#else
+#define VELORAN_FOUR_LANES 0
+#endif
+
+// The four-lane operations are always inlined, so the way a 256-bit vector would be passed
+// to a call is never used: the compiler's note on it for machines without AVX (-Wpsabi) does
+// not apply, where the compiler knows the warning.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#define VELORAN_QUIET_PSABI 1
+#endif
+#elif defined(__GNUC__)
+#define VELORAN_QUIET_PSABI 1
+#endif
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace real6_double_detail {
+
+// Four values side by side, in the compiler's vector types: one vector instruction where the
+// machine has 256-bit registers, two or four plain ones where it has less.
+__extension__ typedef double Lanes __attribute__((vector_size(32)));
+__extension__ typedef std::uint64_t LaneBits __attribute__((vector_size(32)));
+__extension__ typedef std::int64_t LaneMask __attribute__((vector_size(32)));
+__extension__ typedef std::int32_t LaneInts __attribute__((vector_size(16)));
+
+// Whether any lane has any bit set, and whether any has its top bit set. The upper two lanes
+// are folded onto the lower two first: one shuffle instead of two moves out.
+[[gnu::always_inline]] inline std::uint64_t AllLanes(LaneBits m) {
+  const LaneBits folded = m | __builtin_shufflevector(m, m, 2, 3, 0, 1);
+  return folded[0] | folded[1];
+}
+[[gnu::always_inline]] inline bool AnyLane(LaneMask m) {
+  return AllLanes(reinterpret_cast<LaneBits>(m)) != 0;
+}
+// A test of a few low bits against a bound then takes a subtraction, and no compare of 64-bit
+// lanes, which machines before SSE4 do not have.
+[[gnu::always_inline]] inline bool AnyLaneTop(LaneBits m) {
+  return (AllLanes(m) >> 63) != 0;
+}
+
+}  // namespace real6_double_detail
+
+// The operations of Real6InDouble on four values at a time (four enterprises, say), each
+// lane worked out and checked exactly as Real6InDouble works out and checks one value. The
+// rare lanes whose rounding needs a closer look (a result on a half, a quotient near one)
+// send all four through Real6InDouble one by one.
+class Real6InDoubleLanes {
+ public:
+  using V = real6_double_detail::Lanes;
+
+  [[gnu::always_inline]] static V Splat(double x) { return V{x, x, x, x}; }
+  [[gnu::always_inline]] static V Get(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  [[gnu::always_inline]] static void Put(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+  // ToDouble of four Real6 values in a row, and FromDouble of the lanes where the mask is
+  // set back into them, as ToDoubles and FromDoubles do.
+  [[gnu::always_inline]] static V Load(const Real6* x) {
+    using namespace real6_double_detail;
+    LaneBits bits;
+    std::memcpy(&bits, x, sizeof bits);
+    const LaneBits moved = ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
+    return reinterpret_cast<V>(moved) * 0x1p894;
+  }
+  [[gnu::always_inline]] static void StoreWhere(real6_double_detail::LaneMask m, Real6* x, V v) {
+    using namespace real6_double_detail;
+    // Real6BitsOfScaled, lane by lane.
+    const auto bits = reinterpret_cast<LaneBits>(v * 0x1p-894 + 0.0);
+    const LaneBits real6 = ((bits & ~kDoubleSign) >> kDroppedBits) | ((bits & kDoubleSign) >> 16);
+    LaneBits before;
+    std::memcpy(&before, x, sizeof before);
+    const LaneBits after = m ? real6 : before;
+    std::memcpy(static_cast<void*>(x), &after, sizeof after);
+  }
+  // Per lane, yes where the mask is set and no where it is not.
+  [[gnu::always_inline]] static V Select(real6_double_detail::LaneMask m, V yes, V no) {
+    return m ? yes : no;
+  }
+
+  // What a step's results may be: any value, or positive ones only, for the steps whose results
+  // the game never has as zero or below. The check of the latter is cheaper, and a zero or a
+  // negative result there is a doubt, worked out again in Real6 like any other.
+  enum Results { kAny, kPositive };
+
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V Add(V a, V b) {
+    return Rounded<kResults>(a + b, [this, a, b](int i) { return one_.Add(a[i], b[i]); });
+  }
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V Sub(V a, V b) {
+    return Rounded<kResults>(a - b, [this, a, b](int i) { return one_.Sub(a[i], b[i]); });
+  }
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V Mul(V a, V b) {
+    return Rounded<kResults>(a * b, [this, a, b](int i) { return one_.Mul(a[i], b[i]); });
+  }
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V Div(V a, V b) {
+    return Rounded<kResults>(a / b, [this, a, b](int i) { return one_.Div(a[i], b[i]); });
+  }
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V DivByReciprocal(V a, V b, V reciprocal) {
+    using namespace real6_double_detail;
+    const V approximate = a * reciprocal;
+    const auto bits = reinterpret_cast<LaneBits>(approximate);
+    // The dropped bits within four units of a half: at most 8 once 4 units below it are taken.
+    if (AnyLaneTop(((bits + 4 - kHalf) & kDropped) - 9)) [[unlikely]] {
+      V r;
+      for (int i = 0; i < 4; ++i) r[i] = one_.DivByReciprocal(a[i], b[i], reciprocal[i]);
+      return r;
+    }
+    return Checked<kResults>(RoundedAwayFromZero(approximate));
+  }
+  [[gnu::always_inline]] V AddExact(V a, V b) { return Unrounded(a + b); }
+  [[gnu::always_inline]] V SubExact(V a, V b) { return Unrounded(a - b); }
+  [[gnu::always_inline]] V MulExact(V a, V b) { return Unrounded(a * b); }
+
+  // A narrower range than Real6InDouble's, [2^-64, 2^64), which still takes in every figure
+  // of the game: its exponents, less the lowest, have no bit from the 60th up, so the check
+  // of each value is a subtraction gathered into the others' bits, looked at once at the end.
+  // A positive value's bits are its magnitude's, and those of a zero or a negative one wrap
+  // round to the top bits.
+  template <Results kResults = kAny>
+  [[gnu::always_inline]] V Checked(V x) {
+    using namespace real6_double_detail;
+    const auto bits = reinterpret_cast<LaneBits>(x);
+    if constexpr (kResults == kPositive) {
+      outside_ |= bits - kLanesLowest;
+    } else {
+      const LaneBits magnitude = bits & ~kDoubleSign;
+      const auto zero = reinterpret_cast<LaneBits>(x == 0);
+      outside_ |= (magnitude - kLanesLowest) & ~zero;
+    }
+    return x;
+  }
+
+  // Real6InDouble's RoundUnrounded, as the whole number in double, and TruncUnrounded.
+  [[gnu::always_inline]] V RoundUnrounded(V y) {
+    const V whole = Truncated(y);
+    const V rest = y - whole;  // exact
+    NearBoundary(Abs(Abs(rest) - 0.5), y);
+    return whole + Select(rest >= 0.5, Splat(1), Splat(0)) -
+           Select(rest <= -0.5, Splat(1), Splat(0));
+  }
+  [[gnu::always_inline]] V TruncUnrounded(V y) {
+    const V whole = Truncated(y);
+    NearBoundary(Abs(y - whole), y);  // exact
+    return whole;
+  }
+  // The whole part toward zero of values below 2^31 in magnitude.
+  [[gnu::always_inline]] static V Whole(V x) {
+    using real6_double_detail::LaneInts;
+    return __builtin_convertvector(__builtin_convertvector(x, LaneInts), V);
+  }
+  // Whole numbers of the lanes below 2^31 in magnitude, such as those above, as ints.
+  [[gnu::always_inline]] static real6_double_detail::LaneInts Ints(V whole) {
+    return __builtin_convertvector(whole, real6_double_detail::LaneInts);
+  }
+  [[gnu::always_inline]] static V Abs(V x) {
+    using namespace real6_double_detail;
+    return reinterpret_cast<V>(reinterpret_cast<LaneBits>(x) & ~kDoubleSign);
+  }
+
+  // The doubts of these lanes and of the single values worked out on the way.
+  bool Doubtful() const {
+    using namespace real6_double_detail;
+    const std::uint64_t dropped = (dropped_[0] | dropped_[1]) | (dropped_[2] | dropped_[3]);
+    const std::uint64_t outside = (outside_[0] | outside_[1]) | (outside_[2] | outside_[3]);
+    return (outside >> kLanesWindow) != 0 || (dropped & kDropped) != 0 || one_.Doubtful();
+  }
+
+  // For the values of a step that are worked out one at a time (a sum over the lanes).
+  Real6InDouble& One() { return one_; }
+
+ private:
+  // Toward zero as a whole number in double; a magnitude near 2^31 or above is a doubt and
+  // gives zero, as in Real6InDouble::Trunc.
+  [[gnu::always_inline]] V Truncated(V x) {
+    using namespace real6_double_detail;
+    const LaneMask fits = (x > -Real6InDouble::kIntLimit) & (x < Real6InDouble::kIntLimit);
+    outside_ |= reinterpret_cast<LaneBits>(~fits);
+    return Whole(Select(fits, x, Splat(0)));
+  }
+
+  [[gnu::always_inline]] void NearBoundary(V distance, V y) {
+    const V margin = Abs(y) * 0x1p-36;
+    outside_ |= reinterpret_cast<real6_double_detail::LaneBits>((distance <= margin) |
+                                                                (1 - distance <= margin));
+  }
+
+  [[gnu::always_inline]] V Unrounded(V x) {
+    using namespace real6_double_detail;
+    dropped_ |= reinterpret_cast<LaneBits>(x);
+    return Checked(x);
+  }
+
+  template <Results kResults, typename One>
+  [[gnu::always_inline]] V Rounded(V x, One one) {
+    using namespace real6_double_detail;
+    const LaneBits up = reinterpret_cast<LaneBits>(x) + kHalf;
+    // The dropped bits all clear after adding the half: a half, or a rounding up onto one.
+    if (AnyLaneTop((up & kDropped) - 1)) [[unlikely]] {
+      V r;
+      for (int i = 0; i < 4; ++i) r[i] = one(i);
+      return r;
+    }
+    return Checked<kResults>(reinterpret_cast<V>(up & ~kDropped));
+  }
+  [[gnu::always_inline]] static V RoundedAwayFromZero(V x) {
+    using namespace real6_double_detail;
+    return reinterpret_cast<V>((reinterpret_cast<LaneBits>(x) + kHalf) & ~kDropped);
+  }
+
+  Real6InDouble one_;
+  // The bits of a double of magnitude 2^-64, and the bits from which any set in outside_ is
+  // a doubt: those of a magnitude of 2^64 or more less it.
+  static constexpr std::uint64_t kLanesLowest = std::uint64_t{1023 - 64} << 52;
+  static constexpr int kLanesWindow = 52 + 7;
+  real6_double_detail::LaneBits outside_{};
+  real6_double_detail::LaneBits dropped_{};
+};
+
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace veloran

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/enterprise_table.h"
@@ -158,7 +159,9 @@ void Clear(GameState& state, Random& random) {
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
 // are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
 // their sums and products are taken without rounding (a fraction among them is a doubt).
-VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
+// The tables are loaded and stored whole, including the figures a refused enterprise keeps
+// (they go back as they came): one pass over a table costs less than picking from it.
+[[gnu::always_inline]] inline bool ClearOneAtATime(GameState& state, Random& random) {
   static constexpr double kZeroD = 0.0;
   static constexpr double kOneD = ToDouble(kOne);
   static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
@@ -172,16 +175,17 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   static constexpr double kDampenD = ToDouble(kDampen);
   static constexpr double kTenD = ToDouble(kTen);
   static constexpr double kEndShareD = ToDouble(kEndShare);
+  constexpr std::size_t kCount = EnterpriseCount;
+  using Column = std::array<double, kCount>;
 
   // The popularities in double, made once.
-  static const std::array<double, EnterpriseCount + 1> popularity = [] {
-    std::array<double, EnterpriseCount + 1> values{};
-    for (int s = 1; s <= EnterpriseCount; ++s) values[s] = ToDouble(Enterprises().Popularity[s]);
+  static const Column popularity = [] {
+    Column values{};
+    ToDoubles(Enterprises().Popularity.Values(), values);
     return values;
   }();
   Real6InDouble d;
   Random draws = random;
-  using Column = std::array<double, EnterpriseCount + 1>;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
   const double roundBudget =
@@ -193,13 +197,13 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   // Divisors used more than once are divided by through their reciprocals.
   static constexpr double kByThreeD = 1 / kThreeD;
   Column price;
+  ToDoubles(state.SharePrice.Values(), price);
   Column byPrice;
   Column appeal;
   double appealSum = kZeroD;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
+  for (std::size_t s = 0; s < kCount; ++s) {
     // NextRandom's draw, which is exact in double too.
     const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
-    price[s] = d.Load(state.SharePrice[s]);
     byPrice[s] = 1 / price[s];
     const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
     appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
@@ -210,67 +214,73 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
     appealSum = d.Add(appeal[s], appealSum);
   }
 
+  Column blockPoints;
+  Column blockShares;
   Column orderShares;
+  ToDoubles(state.BlockPoints.Values(), blockPoints);
+  ToDoubles(state.BlockShares.Values(), blockShares);
+  ToDoubles(state.OrderShares.Values(), orderShares);
   Column othersPoints;
   Column demandShares;
   double demandSum = kZeroD;
   const double byAppealSum = 1 / appealSum;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    const double blockPoints = d.Load(state.BlockPoints[s]);
-    orderShares[s] = d.Load(state.OrderShares[s]);
-    const double byBlock = 1 / blockPoints;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    const double byBlock = 1 / blockPoints[s];
     // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
     // rounded in Real6, and then their nearest whole number.
     const double wholeBlocks =
         d.RoundUnrounded(d.Checked(d.Checked(appeal[s] * roundBudget) * byAppealSum) * byBlock);
-    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints);
+    othersPoints[s] = d.MulExact(wholeBlocks, blockPoints[s]);
     // WholeQuotient's shortcut gives what this division gives.
-    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints, byBlock);
-    demandShares[s] = d.AddExact(d.MulExact(sold, d.Load(state.BlockShares[s])), orderShares[s]);
+    const double sold = d.DivByReciprocal(othersPoints[s], blockPoints[s], byBlock);
+    demandShares[s] = d.AddExact(d.MulExact(sold, blockShares[s]), orderShares[s]);
     demandSum = d.AddExact(demandShares[s], demandSum);
   }
 
+  Column orderPoints;
   Column sharesSold;
   Column pointsPaid;
   Column sharesLeft;
   Column playerShares;
   Column playerPointsPaid;
-  PerEnterprise<bool> refused;
+  ToDoubles(state.OrderPoints.Values(), orderPoints);
+  ToDoubles(state.SharesSold.Values(), sharesSold);
+  ToDoubles(state.PointsPaid.Values(), pointsPaid);
+  ToDoubles(state.SharesLeft.Values(), sharesLeft);
+  ToDoubles(state.PlayerShares.Values(), playerShares);
+  ToDoubles(state.PlayerPointsPaid.Values(), playerPointsPaid);
+  std::array<bool, kCount> refused;
   double pointsLeft = pointsLeftBefore;
   double remainingPoints = d.Load(state.RemainingPoints);
-  // A refused enterprise keeps its figures, so only the others' are loaded and stored.
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    const double orderPoints = d.Load(state.OrderPoints[s]);
-    sharesLeft[s] = d.Load(state.SharesLeft[s]);
+  for (std::size_t s = 0; s < kCount; ++s) {
     refused[s] = true;
     if (demandShares[s] < sharesLeft[s]) {
-      sharesSold[s] = d.AddExact(d.Load(state.SharesSold[s]), demandShares[s]);
-      pointsPaid[s] =
-          d.AddExact(d.AddExact(d.Load(state.PointsPaid[s]), othersPoints[s]), orderPoints);
+      sharesSold[s] = d.AddExact(sharesSold[s], demandShares[s]);
+      pointsPaid[s] = d.AddExact(d.AddExact(pointsPaid[s], othersPoints[s]), orderPoints[s]);
       sharesLeft[s] = d.SubExact(sharesLeft[s], demandShares[s]);
-      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints);
-      playerShares[s] = d.AddExact(d.Load(state.PlayerShares[s]), orderShares[s]);
-      playerPointsPaid[s] = d.AddExact(d.Load(state.PlayerPointsPaid[s]), orderPoints);
+      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints[s]);
+      playerShares[s] = d.AddExact(playerShares[s], orderShares[s]);
+      playerPointsPaid[s] = d.AddExact(playerPointsPaid[s], orderPoints[s]);
       refused[s] = false;
     } else {
-      remainingPoints = d.AddExact(orderPoints, remainingPoints);
+      remainingPoints = d.AddExact(orderPoints[s], remainingPoints);
     }
   }
 
   double totalSharesLeft = kZeroD;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
+  for (std::size_t s = 0; s < kCount; ++s) {
     totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
   }
 
   const bool firstRound = state.RoundNumber == 1;
   const double basePrice = d.Load(state.BasePrice);
   Column demandRatio;
+  if (!firstRound) ToDoubles(state.DemandRatio.Values(), demandRatio);
   Column newPrice;
-  PerEnterprise<TrendMarkText> marks;
+  std::array<TrendMarkText, kCount> marks;
   const double byDemandSum = 1 / demandSum;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    demandRatio[s] = firstRound ? d.DivByReciprocal(demandShares[s], demandSum, byDemandSum)
-                                : d.Load(state.DemandRatio[s]);
+  for (std::size_t s = 0; s < kCount; ++s) {
+    if (firstRound) demandRatio[s] = d.DivByReciprocal(demandShares[s], demandSum, byDemandSum);
     double revised = d.Mul(
         d.Div(d.Mul(d.Mul(demandRatio[s], totalSharesLeft), basePrice), sharesLeft[s]), kMarkUpD);
     if (revised < kCheapestD) {
@@ -301,27 +311,258 @@ VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
   state.PointsLeft = FromDouble(pointsLeft);
   state.RemainingPoints = FromDouble(remainingPoints);
   state.TotalSharesLeft = FromDouble(totalSharesLeft);
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    state.Appeal[s] = FromDouble(appeal[s]);
-    state.OthersPoints[s] = FromDouble(othersPoints[s]);
-    state.DemandShares[s] = FromDouble(demandShares[s]);
-    state.Refused[s] = refused[s];
-    if (!refused[s]) {
-      state.SharesSold[s] = FromDouble(sharesSold[s]);
-      state.PointsPaid[s] = FromDouble(pointsPaid[s]);
-      state.SharesLeft[s] = FromDouble(sharesLeft[s]);
-      state.PlayerShares[s] = FromDouble(playerShares[s]);
-      state.PlayerPointsPaid[s] = FromDouble(playerPointsPaid[s]);
-      state.LastSalePrice[s] = state.SharePrice[s];
-    }
-    if (firstRound) state.DemandRatio[s] = FromDouble(demandRatio[s]);
-    state.TrendMark[s] = marks[s];
-    state.SharePrice[s] = FromDouble(newPrice[s]);
+  FromDoubles(appeal, state.Appeal.Values());
+  FromDoubles(othersPoints, state.OthersPoints.Values());
+  FromDoubles(demandShares, state.DemandShares.Values());
+  FromDoubles(sharesSold, state.SharesSold.Values());
+  FromDoubles(pointsPaid, state.PointsPaid.Values());
+  FromDoubles(sharesLeft, state.SharesLeft.Values());
+  FromDoubles(playerShares, state.PlayerShares.Values());
+  FromDoubles(playerPointsPaid, state.PlayerPointsPaid.Values());
+  if (firstRound) FromDoubles(demandRatio, state.DemandRatio.Values());
+  for (std::size_t s = 0; s < kCount; ++s) {
+    Real6& last = state.LastSalePrice.Values()[s];
+    last = refused[s] ? last : state.SharePrice.Values()[s];
   }
+  FromDoubles(newPrice, state.SharePrice.Values());
+  state.Refused.Values() = refused;
+  state.TrendMark.Values() = marks;
   state.WaveEnd = waveEnd;
   random = draws;
   return true;
 }
+
+#if VELORAN_FOUR_LANES
+// The lanes of Real6InDoubleLanes are always inlined: the compiler's note on how a call would
+// pass them on machines without AVX does not apply (it can come as late as the file's end).
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// ClearOneAtATime four enterprises at a time (Real6InDoubleLanes): every operation the same,
+// each lane rounded and checked as a single value is.
+[[gnu::always_inline]] inline bool ClearFourAtATime(GameState& state, Random& random) {
+  static constexpr double kZeroD = 0.0;
+  static constexpr double kOneD = ToDouble(kOne);
+  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
+  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
+  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
+  static constexpr double kThreeD = ToDouble(kThree);
+  static constexpr double kHalfD = ToDouble(kHalf);
+  static constexpr double kExpensiveD = ToDouble(kExpensive);
+  static constexpr double kMarkUpD = ToDouble(kMarkUp);
+  static constexpr double kCheapestD = ToDouble(kCheapest);
+  static constexpr double kDampenD = ToDouble(kDampen);
+  static constexpr double kTenD = ToDouble(kTen);
+  static constexpr double kEndShareD = ToDouble(kEndShare);
+  constexpr std::size_t kCount = EnterpriseCount;
+  using Column = std::array<double, kCount>;
+
+  // The popularities in double, made once.
+  static const Column popularity = [] {
+    Column values{};
+    ToDoubles(Enterprises().Popularity.Values(), values);
+    return values;
+  }();
+  Real6InDoubleLanes lanes;
+  Real6InDouble& d = lanes.One();
+  using L = Real6InDoubleLanes;
+  using V = L::V;
+  Random draws = random;
+
+  const double pointsLeftBefore = d.Load(state.PointsLeft);
+  const double roundBudget =
+      state.RoundNumber < 3
+          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
+                  kBudgetDivisorD)
+          : pointsLeftBefore;
+
+  // NextRandom's draws, which are exact in double too.
+  Column draw;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    draw[s] = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
+  }
+  // Divisors used more than once are divided by through their reciprocals. A step taken in
+  // some lanes only is taken in all, by 1 in the others, which changes nothing.
+  static constexpr double kByThreeD = 1 / kThreeD;
+  // Tables read in one loop only are loaded there, four values at a time.
+  const auto four = [](const PerEnterprise<Real6>& table, std::size_t s) {
+    return L::Load(&table.Values()[s]);
+  };
+  Column byPrice;
+  Column appeal;
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V p = four(state.SharePrice, s);
+    const V byP = 1 / p;
+    L::Put(&byPrice[s], byP);
+    // Prices, popularities and draws are positive, and so is every step of the appeal.
+    const V weight = lanes.DivByReciprocal<L::kPositive>(L::Splat(kPriceWeightD), p, byP);
+    const V a = lanes.Mul<L::kPositive>(
+        lanes.Mul<L::kPositive>(L::Get(&popularity[s]),
+                                lanes.Add<L::kPositive>(weight, L::Splat(kAppealFloorD))),
+        lanes.Add<L::kPositive>(lanes.DivByReciprocal<L::kPositive>(
+                                    L::Get(&draw[s]), L::Splat(kThreeD), L::Splat(kByThreeD)),
+                                L::Splat(kOneD)));
+    L::Put(&appeal[s], lanes.Mul<L::kPositive>(
+                           a, L::Select(p > kExpensiveD, L::Splat(kHalfD), L::Splat(kOneD))));
+  }
+  double appealSum = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) appealSum = d.Add(appeal[s], appealSum);
+
+  Column orderShares;
+  ToDoubles(state.OrderShares.Values(), orderShares);
+  Column othersPoints;
+  Column demandShares;
+  const double byAppealSum = 1 / appealSum;
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V points = four(state.BlockPoints, s);
+    const V byBlock = 1 / points;
+    // The blocks the others want, (appeal * budget / AppealSum) / blockPoints, each step
+    // rounded in Real6, and then their nearest whole number.
+    const V wholeBlocks = lanes.RoundUnrounded(
+        lanes.Checked<L::kPositive>(lanes.Checked<L::kPositive>(L::Get(&appeal[s]) * roundBudget) *
+                                    byAppealSum) *
+        byBlock);
+    const V others = lanes.MulExact(wholeBlocks, points);
+    L::Put(&othersPoints[s], others);
+    // WholeQuotient's shortcut gives what this division gives.
+    const V sold = lanes.DivByReciprocal(others, points, byBlock);
+    L::Put(&demandShares[s], lanes.AddExact(lanes.MulExact(sold, four(state.BlockShares, s)),
+                                            L::Get(&orderShares[s])));
+  }
+  double demandSum = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) demandSum = d.AddExact(demandShares[s], demandSum);
+
+  Column orderPoints;
+  Column sharesSold;
+  Column pointsPaid;
+  Column sharesLeft;
+  Column playerShares;
+  Column playerPointsPaid;
+  ToDoubles(state.OrderPoints.Values(), orderPoints);
+  ToDoubles(state.SharesLeft.Values(), sharesLeft);
+  // Demand that would sell an enterprise out is refused whole.
+  std::array<bool, kCount> refused;
+  double pointsLeft = pointsLeftBefore;
+  double remainingPoints = d.Load(state.RemainingPoints);
+  for (std::size_t s = 0; s < kCount; ++s) {
+    refused[s] = !(demandShares[s] < sharesLeft[s]);
+    if (!refused[s]) {
+      pointsLeft = d.SubExact(d.SubExact(pointsLeft, othersPoints[s]), orderPoints[s]);
+    } else {
+      remainingPoints = d.AddExact(orderPoints[s], remainingPoints);
+    }
+  }
+  // A refused enterprise's figures have zero added, which leaves them as they are.
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const auto sold = L::Get(&demandShares[s]) < L::Get(&sharesLeft[s]);
+    const V none = L::Splat(kZeroD);
+    const V shares = L::Select(sold, L::Get(&demandShares[s]), none);
+    const V order = L::Select(sold, L::Get(&orderPoints[s]), none);
+    L::Put(&sharesSold[s], lanes.AddExact(four(state.SharesSold, s), shares));
+    L::Put(&pointsPaid[s],
+           lanes.AddExact(lanes.AddExact(four(state.PointsPaid, s),
+                                         L::Select(sold, L::Get(&othersPoints[s]), none)),
+                          order));
+    L::Put(&sharesLeft[s], lanes.SubExact(L::Get(&sharesLeft[s]), shares));
+    L::Put(&playerShares[s], lanes.AddExact(four(state.PlayerShares, s),
+                                            L::Select(sold, L::Get(&orderShares[s]), none)));
+    L::Put(&playerPointsPaid[s], lanes.AddExact(four(state.PlayerPointsPaid, s), order));
+  }
+
+  double totalSharesLeft = kZeroD;
+  for (std::size_t s = 0; s < kCount; ++s) {
+    totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
+  }
+
+  const bool firstRound = state.RoundNumber == 1;
+  const double basePrice = d.Load(state.BasePrice);
+  Column demandRatio;
+  Column newPrice;
+  std::array<TrendMarkText, kCount> marks;
+  const double byDemandSum = 1 / demandSum;
+  for (std::size_t s = 0; s < kCount; s += 4) {
+    const V ratio = firstRound ? lanes.DivByReciprocal(L::Get(&demandShares[s]),
+                                                       L::Splat(demandSum), L::Splat(byDemandSum))
+                               : four(state.DemandRatio, s);
+    L::Put(&demandRatio[s], ratio);
+    V revised = lanes.Mul(
+        lanes.Div(lanes.Mul(lanes.Mul(ratio, L::Splat(totalSharesLeft)), L::Splat(basePrice)),
+                  L::Get(&sharesLeft[s])),
+        L::Splat(kMarkUpD));
+    revised =
+        lanes.Mul(revised, L::Select(revised < kCheapestD, L::Splat(kThreeD), L::Splat(kOneD)));
+    revised =
+        lanes.Mul(revised, L::Select(revised > kExpensiveD, L::Splat(kDampenD), L::Splat(kOneD)));
+    // The whole part of (revised / price) * 10, both steps rounded in Real6.
+    const auto trendClass =
+        L::Ints(lanes.TruncUnrounded(lanes.Checked(revised * L::Get(&byPrice[s])) * kTenD));
+    for (std::size_t i = 0; i < 4; ++i) {
+      marks[s + i] = MarkFor(static_cast<std::uint16_t>(trendClass[i]));
+    }
+    L::Put(&newPrice[s], revised);
+  }
+
+  std::uint8_t waveEnd = 0;
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
+    waveEnd = 1;
+  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
+    waveEnd = 2;
+  }
+
+  if (lanes.Doubtful()) return false;
+
+  state.RoundBudget = FromDouble(roundBudget);
+  state.AppealSum = FromDouble(appealSum);
+  state.DemandSum = FromDouble(demandSum);
+  state.PointsLeft = FromDouble(pointsLeft);
+  state.RemainingPoints = FromDouble(remainingPoints);
+  state.TotalSharesLeft = FromDouble(totalSharesLeft);
+  FromDoubles(appeal, state.Appeal.Values());
+  FromDoubles(othersPoints, state.OthersPoints.Values());
+  FromDoubles(demandShares, state.DemandShares.Values());
+  FromDoubles(sharesSold, state.SharesSold.Values());
+  FromDoubles(pointsPaid, state.PointsPaid.Values());
+  FromDoubles(sharesLeft, state.SharesLeft.Values());
+  FromDoubles(playerShares, state.PlayerShares.Values());
+  FromDoubles(playerPointsPaid, state.PlayerPointsPaid.Values());
+  if (firstRound) FromDoubles(demandRatio, state.DemandRatio.Values());
+  for (std::size_t s = 0; s < kCount; ++s) {
+    Real6& last = state.LastSalePrice.Values()[s];
+    last = refused[s] ? last : state.SharePrice.Values()[s];
+  }
+  FromDoubles(newPrice, state.SharePrice.Values());
+  state.Refused.Values() = refused;
+  state.TrendMark.Values() = marks;
+  state.WaveEnd = waveEnd;
+  random = draws;
+  return true;
+}
+#endif
+
+#if VELORAN_FOUR_LANES
+}  // namespace
+
+// In a namespace with a name: clang takes versions in one without for unused.
+namespace clear_round_versions {
+
+VELORAN_ONE_LANE_TARGET bool ClearInDouble(GameState& state, Random& random) {
+  return ClearOneAtATime(state, random);
+}
+VELORAN_FOUR_LANES_TARGET bool ClearInDouble(GameState& state, Random& random) {
+  return ClearFourAtATime(state, random);
+}
+
+}  // namespace clear_round_versions
+
+namespace {
+
+using clear_round_versions::ClearInDouble;
+#else
+VELORAN_REAL6_CLONES bool ClearInDouble(GameState& state, Random& random) {
+  return ClearOneAtATime(state, random);
+}
+#endif
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/real6_double.h"
@@ -261,6 +262,166 @@ VELORAN_REAL6_CLONES bool Normalise(Real6& price, Real6& blockShares, Real6& blo
   return best.Found;
 }
 
+// Every price and block in turn.
+[[gnu::always_inline]] inline void NormaliseOneAtATime(PerEnterprise<Real6>& prices,
+                                                       PerEnterprise<Real6>& blockShares,
+                                                       PerEnterprise<Real6>& blockPoints) {
+  // Prices often repeat from one enterprise to the next (in the first round all are the base
+  // price): a price found the same as the one before takes the block worked out for it, which
+  // is what normalising it again would give.
+  bool repeatable = false;
+  Real6 before;
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    const Real6 price = prices[s];
+    if (repeatable && price == before) {
+      prices[s] = prices[s - 1];
+      blockShares[s] = blockShares[s - 1];
+      blockPoints[s] = blockPoints[s - 1];
+      continue;
+    }
+    repeatable = Normalise(prices[s], blockShares[s], blockPoints[s]);
+    before = price;
+  }
+}
+
+#if VELORAN_FOUR_LANES
+// The lanes of Real6InDoubleLanes are always inlined: the compiler's note on how a call would
+// pass them on machines without AVX does not apply (it can come as late as the file's end).
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+// TryEveryBlockInDouble for four prices side by side, each of 0 up to 1001 (so at most ten
+// blocks), and what Normalise then makes of the best block. A lane goes on through the
+// blocks of the others, its own last passed, with a count of 0 taken as none: the same
+// candidates, in the same order, as on its own. A price out of that range is left to
+// Normalise on its own. Returns false, with the four untouched, when all four are, or when
+// any operation leaves a doubt.
+[[gnu::always_inline]] inline bool NormaliseFourInDouble(Real6* price, Real6* blockShares,
+                                                         Real6* blockPoints,
+                                                         std::array<bool, 4>& found) {
+  using L = Real6InDoubleLanes;
+  using V = L::V;
+  static constexpr double kHalfD = ToDouble(kHalf);
+  const V given = L::Load(price);
+  const auto inRange = (given >= 0) & (given < 1001);
+  if (!real6_double_detail::AnyLane(inRange)) return false;
+  // A lane left to Normalise has no block to try, at a price of 1 that cannot go wrong.
+  const V p = L::Select(inRange, given, L::Splat(1));
+  // CandidateCount of the whole price, which double truncates as TruncToInt does.
+  const V whole = L::Whole(p);
+  const V last = L::Select(inRange,
+                           L::Select(whole > 500, L::Splat(10),
+                                     L::Select(whole > 400, L::Splat(7),
+                                               L::Select(whole > 300, L::Splat(5), L::Splat(3)))),
+                           L::Splat(0));
+  const int most =
+      static_cast<int>(std::max(std::max(last[0], last[1]), std::max(last[2], last[3])));
+  Real6InDoubleLanes lanes;
+  const V byPrice = 1 / p;
+  V bestError = L::Splat(ToDouble(kStartError));
+  V bestPrice = L::Splat(0);
+  V bestBlock = L::Splat(0);
+  V bestCount = L::Splat(0);
+  for (int i = 1; i <= most; ++i) {
+    const V t = L::Splat(kBlockPointsInDouble[i]);
+    // ShareCount: the whole part of t / p + 1/2, both steps rounded as Real6 rounds them.
+    const V count = lanes.TruncUnrounded(lanes.Checked<L::kPositive>(t * byPrice) + kHalfD);
+    const auto live = (count > 0) & (last >= i);
+    // A lane without a count divides by 1, and its quotient is passed over.
+    const V quotient = lanes.Div<L::kPositive>(t, L::Select(live, count, L::Splat(1)));
+    const V error = L::Abs(lanes.Sub(quotient, p));
+    // As in Offer: a strictly smaller error wins.
+    const auto better = live & (error < bestError);
+    bestError = L::Select(better, error, bestError);
+    bestPrice = L::Select(better, quotient, bestPrice);
+    bestBlock = L::Select(better, L::Splat(i), bestBlock);
+    bestCount = L::Select(better, count, bestCount);
+  }
+  if (lanes.Doubtful()) return false;
+  // The best block's price, shares and points (whole numbers, exact in double) where there
+  // is one; the rest are worked out one by one below.
+  const auto best = bestBlock > 0;
+  L::StoreWhere(best, price, bestPrice);
+  L::StoreWhere(best, blockShares, bestCount);
+  L::StoreWhere(best, blockPoints, bestBlock * kBlockPointsInDouble[1]);
+  for (int k = 0; k < 4; ++k) {
+    found[k] = best[k] != 0;
+    if (found[k]) continue;
+    if (inRange[k] != 0) {
+      price[k] = blockPoints[k] / blockShares[k];
+    } else {
+      found[k] = Normalise(price[k], blockShares[k], blockPoints[k]);
+    }
+  }
+  return true;
+}
+
+// NormaliseOneAtATime, four prices side by side where they allow it.
+[[gnu::always_inline]] inline void NormaliseFourAtATime(PerEnterprise<Real6>& prices,
+                                                        PerEnterprise<Real6>& blockShares,
+                                                        PerEnterprise<Real6>& blockPoints) {
+  std::array<Real6, EnterpriseCount>& price = prices.Values();
+  std::array<Real6, EnterpriseCount>& shares = blockShares.Values();
+  std::array<Real6, EnterpriseCount>& points = blockPoints.Values();
+  // Prices often repeat from one enterprise to the next (in the first round all are the base
+  // price): a price found the same as the one before takes the block worked out for it, which
+  // is what normalising it again would give.
+  bool repeatable = false;
+  Real6 before;
+  for (std::size_t s = 0; s < EnterpriseCount; s += 4) {
+    const Real6 lastPrice = price[s + 3];
+    std::array<bool, 4> found;
+    if (!(repeatable && price[s] == before && price[s + 3] == before) &&
+        NormaliseFourInDouble(&price[s], &shares[s], &points[s], found)) {
+      repeatable = found[3];
+      before = lastPrice;
+      continue;
+    }
+    for (std::size_t k = s; k < s + 4; ++k) {
+      const Real6 original = price[k];
+      if (repeatable && original == before) {
+        price[k] = price[k - 1];
+        shares[k] = shares[k - 1];
+        points[k] = points[k - 1];
+        continue;
+      }
+      repeatable = Normalise(price[k], shares[k], points[k]);
+      before = original;
+    }
+  }
+}
+#endif
+
+#if VELORAN_FOUR_LANES
+}  // namespace
+
+// In a namespace with a name: clang takes versions in one without for unused.
+namespace normalise_price_versions {
+
+VELORAN_ONE_LANE_TARGET void NormaliseAll(PerEnterprise<Real6>& prices,
+                                          PerEnterprise<Real6>& blockShares,
+                                          PerEnterprise<Real6>& blockPoints) {
+  NormaliseOneAtATime(prices, blockShares, blockPoints);
+}
+VELORAN_FOUR_LANES_TARGET void NormaliseAll(PerEnterprise<Real6>& prices,
+                                            PerEnterprise<Real6>& blockShares,
+                                            PerEnterprise<Real6>& blockPoints) {
+  NormaliseFourAtATime(prices, blockShares, blockPoints);
+}
+
+}  // namespace normalise_price_versions
+
+namespace {
+
+using normalise_price_versions::NormaliseAll;
+#else
+void NormaliseAll(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
+                  PerEnterprise<Real6>& blockPoints) {
+  NormaliseOneAtATime(prices, blockShares, blockPoints);
+}
+#endif
+
 }  // namespace
 
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
@@ -269,6 +430,11 @@ void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints) {
 
 bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints) {
   return Normalise(price, blockShares, blockPoints);
+}
+
+void NormaliseEveryPrice(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
+                         PerEnterprise<Real6>& blockPoints) {
+  NormaliseAll(prices, blockShares, blockPoints);
 }
 
 }  // namespace veloran

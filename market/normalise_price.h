@@ -1,6 +1,7 @@
 // Turns a price into the nearest block of 100 x i points for a whole number of shares.
 #pragma once
 
+#include "core/per_enterprise.h"
 #include "core/real6.h"
 
 namespace veloran {
@@ -12,5 +13,9 @@ void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints);
 // The same, and true when a candidate block came within 100 points: the result then depends on
 // the price alone, not on the block passed in.
 bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints);
+
+// NormalisePrice for every enterprise's price and block, each on its own.
+void NormaliseEveryPrice(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
+                         PerEnterprise<Real6>& blockPoints);
 
 }  // namespace veloran

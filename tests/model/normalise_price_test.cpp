@@ -132,5 +132,45 @@ TEST(NormalisePrice, AgreesWithTryingEveryBlockInTurn) {
   }
 }
 
+// A whole table at once, four prices side by side where they allow it, must give what each
+// price alone gives by the plain rule, whatever its neighbours and its block before: runs of
+// the tricky prices in turn, now and then one from anywhere in the list, now and then the
+// price before again.
+TEST(NormaliseEveryPrice, AgreesWithTryingEveryBlockInTurn) {
+  const std::vector<Real6> prices = TrickyPrices();
+  std::mt19937 gen(15);
+  std::size_t next = 0;
+  while (next < prices.size()) {
+    PerEnterprise<Real6> price;
+    PerEnterprise<Real6> shares;
+    PerEnterprise<Real6> points;
+    for (int s = 1; s <= EnterpriseCount; ++s) {
+      const std::uint32_t pick = gen() % 8;
+      if (pick == 0 && s > 1) {
+        price[s] = price[s - 1];
+      } else if (pick == 1) {
+        price[s] = prices[gen() % prices.size()];
+      } else {
+        price[s] = prices[next++ % prices.size()];
+      }
+      shares[s] = FromInt(1 + static_cast<int>(gen() % 9));
+      points[s] = FromInt(100 * (1 + static_cast<int>(gen() % 90)));
+    }
+    PerEnterprise<Real6> wantPrice = price;
+    PerEnterprise<Real6> wantShares = shares;
+    PerEnterprise<Real6> wantPoints = points;
+    for (int s = 1; s <= EnterpriseCount; ++s) {
+      NormaliseByEveryBlock(wantPrice[s], wantShares[s], wantPoints[s]);
+    }
+    const PerEnterprise<Real6> start = price;
+    NormaliseEveryPrice(price, shares, points);
+    for (int s = 1; s <= EnterpriseCount; ++s) {
+      ASSERT_EQ(points[s], wantPoints[s]) << start[s].Bits();
+      ASSERT_EQ(shares[s], wantShares[s]) << start[s].Bits();
+      ASSERT_EQ(price[s], wantPrice[s]) << start[s].Bits();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veloran

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -280,6 +281,120 @@ TEST(Real6Exact, InDouble) {
       "div by reciprocal",
       [](Real6InDouble& d, double a, double b) { return d.DivByReciprocal(a, b, 1 / b); },
       oracle::ExactQuotient, TightHalfwayQuotient);
+}
+
+// The same operations four at a time (Real6InDoubleLanes), judged lane by lane wherever the
+// group has no doubt. The lanes take in magnitudes of 2^-64 to 2^64 only, so the operands are
+// moved there, keeping what makes them hard: their fractions, and for sums the gap between
+// their exponents; for products and quotients each exponent goes within 20 of 1.
+using Lanes = Real6InDoubleLanes;
+
+// Named rather than passed as functions, which would pass 256-bit vectors to calls of their
+// own. The lanes' operations themselves are always inlined: the compiler's note on how a
+// call passes them on machines without AVX does not apply.
+#ifdef VELORAN_QUIET_PSABI
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+enum class LaneStep {
+  kAdd,
+  kSub,
+  kMul,
+  kMulPositive,
+  kDiv,
+  kDivByReciprocal,
+  kAddExact,
+  kSubExact,
+  kMulExact
+};
+
+Real6 MovedTo(Real6 x, int exponent) {
+  if (x.IsZero()) return x;
+  return Real6::FromParts(x.IsNegative(), static_cast<std::uint8_t>(std::clamp(exponent, 1, 255)),
+                          x.Fraction());
+}
+
+void CheckFourAtATime(const char* name, LaneStep step, const ExactOp& exact, const Family& halfway,
+                      double leastJudged) {
+  const bool keepGap = step == LaneStep::kAdd || step == LaneStep::kSub ||
+                       step == LaneStep::kAddExact || step == LaneStep::kSubExact;
+  int failures = 0;
+  int judged = 0;
+  int all = 0;
+  ForEachFamily(name, halfway, [&](const Pairs& next, int count) {
+    for (int i = 0; i < count / 8 && failures < 5; ++i, all += 4) {
+      std::array<std::pair<Real6, Real6>, 4> pairs;
+      Lanes::V a;
+      Lanes::V b;
+      for (int k = 0; k < 4; ++k) {
+        const auto [x, y] = next();
+        const int to = Real6::kBias - 20 + x.Exponent() % 41;
+        const int yTo =
+            keepGap ? y.Exponent() + to - x.Exponent() : Real6::kBias - 20 + y.Exponent() % 41;
+        pairs[k] = {MovedTo(x, to), MovedTo(y, yTo)};
+        a[k] = ToDouble(pairs[k].first);
+        b[k] = ToDouble(pairs[k].second);
+      }
+      Lanes lanes;
+      Lanes::V got{};
+      switch (step) {
+        case LaneStep::kAdd:
+          got = lanes.Add(a, b);
+          break;
+        case LaneStep::kSub:
+          got = lanes.Sub(a, b);
+          break;
+        case LaneStep::kMul:
+          got = lanes.Mul(a, b);
+          break;
+        case LaneStep::kMulPositive:
+          got = lanes.Mul<Lanes::kPositive>(a, b);
+          break;
+        case LaneStep::kDiv:
+          got = lanes.Div(a, b);
+          break;
+        case LaneStep::kDivByReciprocal:
+          got = lanes.DivByReciprocal(a, b, 1 / b);
+          break;
+        case LaneStep::kAddExact:
+          got = lanes.AddExact(a, b);
+          break;
+        case LaneStep::kSubExact:
+          got = lanes.SubExact(a, b);
+          break;
+        case LaneStep::kMulExact:
+          got = lanes.MulExact(a, b);
+          break;
+      }
+      if (lanes.Doubtful()) continue;
+      judged += 4;
+      for (int k = 0; k < 4; ++k) {
+        const auto [x, y] = pairs[k];
+        const std::string verdict = oracle::Judge(exact(x, y), FromDouble(got[k]));
+        if (!verdict.empty()) {
+          ++failures;
+          ADD_FAILURE() << name << " four at a time " << Show(x) << " , " << Show(y) << " -> "
+                        << Show(FromDouble(got[k])) << ": " << verdict;
+        }
+      }
+    }
+  });
+  EXPECT_GT(judged, leastJudged * all) << name << ": " << judged << " of " << all;
+}
+
+TEST(Real6Exact, InDoubleFourAtATime) {
+  const auto negated = [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); };
+  CheckFourAtATime("add", LaneStep::kAdd, oracle::ExactSum, HalfStepPair, 0.5);
+  CheckFourAtATime("sub", LaneStep::kSub, negated, HalfStepPair, 0.5);
+  CheckFourAtATime("mul", LaneStep::kMul, oracle::ExactProduct, HalfwayProduct, 0.9);
+  // Positive results only: the negative ones and zeros are doubts, the rest judged as ever.
+  CheckFourAtATime("mul, positive", LaneStep::kMulPositive, oracle::ExactProduct, HalfwayProduct,
+                   0.15);
+  CheckFourAtATime("div", LaneStep::kDiv, oracle::ExactQuotient, TightHalfwayQuotient, 0.9);
+  CheckFourAtATime("div by reciprocal", LaneStep::kDivByReciprocal, oracle::ExactQuotient,
+                   TightHalfwayQuotient, 0.9);
+  CheckFourAtATime("add exact", LaneStep::kAddExact, oracle::ExactSum, WholePair, 0.1);
+  CheckFourAtATime("sub exact", LaneStep::kSubExact, negated, WholePair, 0.1);
+  CheckFourAtATime("mul exact", LaneStep::kMulExact, oracle::ExactProduct, WholePair, 0.005);
 }
 
 // Whole numbers out of double agree with TruncToInt and RoundToInt, halves and signs

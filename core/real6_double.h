@@ -277,7 +277,7 @@ class Real6InDouble {
 // built for machines with AVX2, where four lanes are one instruction, each such function in
 // a version beside one for other machines that works on one value at a time: without AVX2
 // the compiler carries four lanes out piece by piece, dearer than one value at a time.
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(VELORAN_BASELINE_ONLY)
 #define VELORAN_FOUR_LANES 1
 #define VELORAN_FOUR_LANES_TARGET __attribute__((target("avx2,fma")))
 #define VELORAN_ONE_LANE_TARGET __attribute__((target("default")))

@@ -11,7 +11,7 @@
 // CPUs with BMI2 and LZCNT (shifts by a register and leading zeros come much cheaper), the
 // better one picked once at load time. Clang only calls such a function through a declaration
 // that carries the attribute, so it goes on an internal function behind a plain one.
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(VELORAN_BASELINE_ONLY)
 #define VELORAN_REAL6_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
 #else
 #define VELORAN_REAL6_CLONES

@@ -155,6 +155,94 @@ void Clear(GameState& state, Random& random) {
   }
 }
 
+// The round's constants, in double.
+constexpr double kZeroD = 0.0;
+constexpr double kOneD = ToDouble(kOne);
+constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
+constexpr double kPriceWeightD = ToDouble(kPriceWeight);
+constexpr double kAppealFloorD = ToDouble(kAppealFloor);
+constexpr double kThreeD = ToDouble(kThree);
+constexpr double kHalfD = ToDouble(kHalf);
+constexpr double kExpensiveD = ToDouble(kExpensive);
+constexpr double kMarkUpD = ToDouble(kMarkUp);
+constexpr double kCheapestD = ToDouble(kCheapest);
+constexpr double kDampenD = ToDouble(kDampen);
+constexpr double kTenD = ToDouble(kTen);
+constexpr double kEndShareD = ToDouble(kEndShare);
+constexpr std::size_t kCount = EnterpriseCount;
+using Column = std::array<double, kCount>;
+
+// The popularities in double, made once.
+[[gnu::always_inline]] inline const Column& PopularityInDouble() {
+  static const Column popularity = [] {
+    Column values{};
+    ToDoubles(Enterprises().Popularity.Values(), values);
+    return values;
+  }();
+  return popularity;
+}
+
+// What a round worked out in double leaves in the state.
+struct RoundInDouble {
+  double RoundBudget = kZeroD;
+  double AppealSum = kZeroD;
+  double DemandSum = kZeroD;
+  double PointsLeft = kZeroD;
+  double RemainingPoints = kZeroD;
+  double TotalSharesLeft = kZeroD;
+  Column Appeal;
+  Column OthersPoints;
+  Column DemandShares;
+  Column SharesSold;
+  Column PointsPaid;
+  Column SharesLeft;
+  Column PlayerShares;
+  Column PlayerPointsPaid;
+  Column DemandRatio;
+  Column NewPrice;
+  std::array<bool, kCount> Refused;
+  std::array<TrendMarkText, kCount> Marks;
+};
+
+// The wave ends when the points or the shares left fall below their share of the start.
+[[gnu::always_inline]] inline std::uint8_t WaveEndInDouble(Real6InDouble& d, const GameState& state,
+                                                           double pointsLeft,
+                                                           double totalSharesLeft) {
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) return 1;
+  if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) return 2;
+  return 0;
+}
+
+// The round's figures back into the state, once no step left a doubt; an enterprise refused
+// keeps its last sale price. Inlined, as the helpers above, so that each version of the round
+// has them built for its own machine.
+[[gnu::always_inline]] inline void StoreRoundInDouble(const RoundInDouble& r, bool firstRound,
+                                                      std::uint8_t waveEnd, GameState& state) {
+  state.RoundBudget = FromDouble(r.RoundBudget);
+  state.AppealSum = FromDouble(r.AppealSum);
+  state.DemandSum = FromDouble(r.DemandSum);
+  state.PointsLeft = FromDouble(r.PointsLeft);
+  state.RemainingPoints = FromDouble(r.RemainingPoints);
+  state.TotalSharesLeft = FromDouble(r.TotalSharesLeft);
+  FromDoubles(r.Appeal, state.Appeal.Values());
+  FromDoubles(r.OthersPoints, state.OthersPoints.Values());
+  FromDoubles(r.DemandShares, state.DemandShares.Values());
+  FromDoubles(r.SharesSold, state.SharesSold.Values());
+  FromDoubles(r.PointsPaid, state.PointsPaid.Values());
+  FromDoubles(r.SharesLeft, state.SharesLeft.Values());
+  FromDoubles(r.PlayerShares, state.PlayerShares.Values());
+  FromDoubles(r.PlayerPointsPaid, state.PlayerPointsPaid.Values());
+  if (firstRound) FromDoubles(r.DemandRatio, state.DemandRatio.Values());
+  for (std::size_t s = 0; s < kCount; ++s) {
+    Real6& last = state.LastSalePrice.Values()[s];
+    last = r.Refused[s] ? last : state.SharePrice.Values()[s];
+  }
+  FromDoubles(r.NewPrice, state.SharePrice.Values());
+  state.Refused.Values() = r.Refused;
+  state.TrendMark.Values() = r.Marks;
+  state.WaveEnd = waveEnd;
+}
+
 // The round of Clear, every operation the same, carried out in double. Returns false,
 // with state and random untouched, when any operation leaves a doubt; the few rounds that do
 // are worked out again exactly. Points and shares are whole numbers, far below 2^40, and
@@ -162,33 +250,13 @@ void Clear(GameState& state, Random& random) {
 // The tables are loaded and stored whole, including the figures a refused enterprise keeps
 // (they go back as they came): one pass over a table costs less than picking from it.
 [[gnu::always_inline]] inline bool ClearOneAtATime(GameState& state, Random& random) {
-  static constexpr double kZeroD = 0.0;
-  static constexpr double kOneD = ToDouble(kOne);
-  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
-  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
-  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
-  static constexpr double kThreeD = ToDouble(kThree);
-  static constexpr double kHalfD = ToDouble(kHalf);
-  static constexpr double kExpensiveD = ToDouble(kExpensive);
-  static constexpr double kMarkUpD = ToDouble(kMarkUp);
-  static constexpr double kCheapestD = ToDouble(kCheapest);
-  static constexpr double kDampenD = ToDouble(kDampen);
-  static constexpr double kTenD = ToDouble(kTen);
-  static constexpr double kEndShareD = ToDouble(kEndShare);
-  constexpr std::size_t kCount = EnterpriseCount;
-  using Column = std::array<double, kCount>;
-
-  // The popularities in double, made once.
-  static const Column popularity = [] {
-    Column values{};
-    ToDoubles(Enterprises().Popularity.Values(), values);
-    return values;
-  }();
+  const Column& popularity = PopularityInDouble();
   Real6InDouble d;
   Random draws = random;
+  RoundInDouble r;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
-  const double roundBudget =
+  const double roundBudget = r.RoundBudget =
       state.RoundNumber < 3
           ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
                   kBudgetDivisorD)
@@ -199,8 +267,8 @@ void Clear(GameState& state, Random& random) {
   Column price;
   ToDoubles(state.SharePrice.Values(), price);
   Column byPrice;
-  Column appeal;
-  double appealSum = kZeroD;
+  Column& appeal = r.Appeal;
+  double& appealSum = r.AppealSum;
   for (std::size_t s = 0; s < kCount; ++s) {
     // NextRandom's draw, which is exact in double too.
     const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
@@ -220,9 +288,9 @@ void Clear(GameState& state, Random& random) {
   ToDoubles(state.BlockPoints.Values(), blockPoints);
   ToDoubles(state.BlockShares.Values(), blockShares);
   ToDoubles(state.OrderShares.Values(), orderShares);
-  Column othersPoints;
-  Column demandShares;
-  double demandSum = kZeroD;
+  Column& othersPoints = r.OthersPoints;
+  Column& demandShares = r.DemandShares;
+  double& demandSum = r.DemandSum;
   const double byAppealSum = 1 / appealSum;
   for (std::size_t s = 0; s < kCount; ++s) {
     const double byBlock = 1 / blockPoints[s];
@@ -238,20 +306,20 @@ void Clear(GameState& state, Random& random) {
   }
 
   Column orderPoints;
-  Column sharesSold;
-  Column pointsPaid;
-  Column sharesLeft;
-  Column playerShares;
-  Column playerPointsPaid;
+  Column& sharesSold = r.SharesSold;
+  Column& pointsPaid = r.PointsPaid;
+  Column& sharesLeft = r.SharesLeft;
+  Column& playerShares = r.PlayerShares;
+  Column& playerPointsPaid = r.PlayerPointsPaid;
   ToDoubles(state.OrderPoints.Values(), orderPoints);
   ToDoubles(state.SharesSold.Values(), sharesSold);
   ToDoubles(state.PointsPaid.Values(), pointsPaid);
   ToDoubles(state.SharesLeft.Values(), sharesLeft);
   ToDoubles(state.PlayerShares.Values(), playerShares);
   ToDoubles(state.PlayerPointsPaid.Values(), playerPointsPaid);
-  std::array<bool, kCount> refused;
-  double pointsLeft = pointsLeftBefore;
-  double remainingPoints = d.Load(state.RemainingPoints);
+  auto& refused = r.Refused;
+  double& pointsLeft = r.PointsLeft = pointsLeftBefore;
+  double& remainingPoints = r.RemainingPoints = d.Load(state.RemainingPoints);
   for (std::size_t s = 0; s < kCount; ++s) {
     refused[s] = true;
     if (demandShares[s] < sharesLeft[s]) {
@@ -267,17 +335,17 @@ void Clear(GameState& state, Random& random) {
     }
   }
 
-  double totalSharesLeft = kZeroD;
+  double& totalSharesLeft = r.TotalSharesLeft;
   for (std::size_t s = 0; s < kCount; ++s) {
     totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
   }
 
   const bool firstRound = state.RoundNumber == 1;
   const double basePrice = d.Load(state.BasePrice);
-  Column demandRatio;
+  Column& demandRatio = r.DemandRatio;
   if (!firstRound) ToDoubles(state.DemandRatio.Values(), demandRatio);
-  Column newPrice;
-  std::array<TrendMarkText, kCount> marks;
+  Column& newPrice = r.NewPrice;
+  auto& marks = r.Marks;
   const double byDemandSum = 1 / demandSum;
   for (std::size_t s = 0; s < kCount; ++s) {
     if (firstRound) demandRatio[s] = d.DivByReciprocal(demandShares[s], demandSum, byDemandSum);
@@ -296,38 +364,9 @@ void Clear(GameState& state, Random& random) {
     newPrice[s] = revised;
   }
 
-  std::uint8_t waveEnd = 0;
-  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
-    waveEnd = 1;
-  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
-    waveEnd = 2;
-  }
-
+  const std::uint8_t waveEnd = WaveEndInDouble(d, state, pointsLeft, totalSharesLeft);
   if (d.Doubtful()) return false;
-
-  state.RoundBudget = FromDouble(roundBudget);
-  state.AppealSum = FromDouble(appealSum);
-  state.DemandSum = FromDouble(demandSum);
-  state.PointsLeft = FromDouble(pointsLeft);
-  state.RemainingPoints = FromDouble(remainingPoints);
-  state.TotalSharesLeft = FromDouble(totalSharesLeft);
-  FromDoubles(appeal, state.Appeal.Values());
-  FromDoubles(othersPoints, state.OthersPoints.Values());
-  FromDoubles(demandShares, state.DemandShares.Values());
-  FromDoubles(sharesSold, state.SharesSold.Values());
-  FromDoubles(pointsPaid, state.PointsPaid.Values());
-  FromDoubles(sharesLeft, state.SharesLeft.Values());
-  FromDoubles(playerShares, state.PlayerShares.Values());
-  FromDoubles(playerPointsPaid, state.PlayerPointsPaid.Values());
-  if (firstRound) FromDoubles(demandRatio, state.DemandRatio.Values());
-  for (std::size_t s = 0; s < kCount; ++s) {
-    Real6& last = state.LastSalePrice.Values()[s];
-    last = refused[s] ? last : state.SharePrice.Values()[s];
-  }
-  FromDoubles(newPrice, state.SharePrice.Values());
-  state.Refused.Values() = refused;
-  state.TrendMark.Values() = marks;
-  state.WaveEnd = waveEnd;
+  StoreRoundInDouble(r, firstRound, waveEnd, state);
   random = draws;
   return true;
 }
@@ -342,36 +381,16 @@ void Clear(GameState& state, Random& random) {
 // ClearOneAtATime four enterprises at a time (Real6InDoubleLanes): every operation the same,
 // each lane rounded and checked as a single value is.
 [[gnu::always_inline]] inline bool ClearFourAtATime(GameState& state, Random& random) {
-  static constexpr double kZeroD = 0.0;
-  static constexpr double kOneD = ToDouble(kOne);
-  static constexpr double kBudgetDivisorD = ToDouble(kBudgetDivisor);
-  static constexpr double kPriceWeightD = ToDouble(kPriceWeight);
-  static constexpr double kAppealFloorD = ToDouble(kAppealFloor);
-  static constexpr double kThreeD = ToDouble(kThree);
-  static constexpr double kHalfD = ToDouble(kHalf);
-  static constexpr double kExpensiveD = ToDouble(kExpensive);
-  static constexpr double kMarkUpD = ToDouble(kMarkUp);
-  static constexpr double kCheapestD = ToDouble(kCheapest);
-  static constexpr double kDampenD = ToDouble(kDampen);
-  static constexpr double kTenD = ToDouble(kTen);
-  static constexpr double kEndShareD = ToDouble(kEndShare);
-  constexpr std::size_t kCount = EnterpriseCount;
-  using Column = std::array<double, kCount>;
-
-  // The popularities in double, made once.
-  static const Column popularity = [] {
-    Column values{};
-    ToDoubles(Enterprises().Popularity.Values(), values);
-    return values;
-  }();
+  const Column& popularity = PopularityInDouble();
   Real6InDoubleLanes lanes;
   Real6InDouble& d = lanes.One();
   using L = Real6InDoubleLanes;
   using V = L::V;
   Random draws = random;
+  RoundInDouble r;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
-  const double roundBudget =
+  const double roundBudget = r.RoundBudget =
       state.RoundNumber < 3
           ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
                   kBudgetDivisorD)
@@ -390,7 +409,7 @@ void Clear(GameState& state, Random& random) {
     return L::Load(&table.Values()[s]);
   };
   Column byPrice;
-  Column appeal;
+  Column& appeal = r.Appeal;
   for (std::size_t s = 0; s < kCount; s += 4) {
     const V p = four(state.SharePrice, s);
     const V byP = 1 / p;
@@ -406,13 +425,13 @@ void Clear(GameState& state, Random& random) {
     L::Put(&appeal[s], lanes.Mul<L::kPositive>(
                            a, L::Select(p > kExpensiveD, L::Splat(kHalfD), L::Splat(kOneD))));
   }
-  double appealSum = kZeroD;
+  double& appealSum = r.AppealSum;
   for (std::size_t s = 0; s < kCount; ++s) appealSum = d.Add(appeal[s], appealSum);
 
   Column orderShares;
   ToDoubles(state.OrderShares.Values(), orderShares);
-  Column othersPoints;
-  Column demandShares;
+  Column& othersPoints = r.OthersPoints;
+  Column& demandShares = r.DemandShares;
   const double byAppealSum = 1 / appealSum;
   for (std::size_t s = 0; s < kCount; s += 4) {
     const V points = four(state.BlockPoints, s);
@@ -430,21 +449,21 @@ void Clear(GameState& state, Random& random) {
     L::Put(&demandShares[s], lanes.AddExact(lanes.MulExact(sold, four(state.BlockShares, s)),
                                             L::Get(&orderShares[s])));
   }
-  double demandSum = kZeroD;
+  double& demandSum = r.DemandSum;
   for (std::size_t s = 0; s < kCount; ++s) demandSum = d.AddExact(demandShares[s], demandSum);
 
   Column orderPoints;
-  Column sharesSold;
-  Column pointsPaid;
-  Column sharesLeft;
-  Column playerShares;
-  Column playerPointsPaid;
+  Column& sharesSold = r.SharesSold;
+  Column& pointsPaid = r.PointsPaid;
+  Column& sharesLeft = r.SharesLeft;
+  Column& playerShares = r.PlayerShares;
+  Column& playerPointsPaid = r.PlayerPointsPaid;
   ToDoubles(state.OrderPoints.Values(), orderPoints);
   ToDoubles(state.SharesLeft.Values(), sharesLeft);
   // Demand that would sell an enterprise out is refused whole.
-  std::array<bool, kCount> refused;
-  double pointsLeft = pointsLeftBefore;
-  double remainingPoints = d.Load(state.RemainingPoints);
+  auto& refused = r.Refused;
+  double& pointsLeft = r.PointsLeft = pointsLeftBefore;
+  double& remainingPoints = r.RemainingPoints = d.Load(state.RemainingPoints);
   for (std::size_t s = 0; s < kCount; ++s) {
     refused[s] = !(demandShares[s] < sharesLeft[s]);
     if (!refused[s]) {
@@ -470,16 +489,16 @@ void Clear(GameState& state, Random& random) {
     L::Put(&playerPointsPaid[s], lanes.AddExact(four(state.PlayerPointsPaid, s), order));
   }
 
-  double totalSharesLeft = kZeroD;
+  double& totalSharesLeft = r.TotalSharesLeft;
   for (std::size_t s = 0; s < kCount; ++s) {
     totalSharesLeft = d.AddExact(sharesLeft[s], totalSharesLeft);
   }
 
   const bool firstRound = state.RoundNumber == 1;
   const double basePrice = d.Load(state.BasePrice);
-  Column demandRatio;
-  Column newPrice;
-  std::array<TrendMarkText, kCount> marks;
+  Column& demandRatio = r.DemandRatio;
+  Column& newPrice = r.NewPrice;
+  auto& marks = r.Marks;
   const double byDemandSum = 1 / demandSum;
   for (std::size_t s = 0; s < kCount; s += 4) {
     const V ratio = firstRound ? lanes.DivByReciprocal(L::Get(&demandShares[s]),
@@ -503,38 +522,9 @@ void Clear(GameState& state, Random& random) {
     L::Put(&newPrice[s], revised);
   }
 
-  std::uint8_t waveEnd = 0;
-  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) {
-    waveEnd = 1;
-  } else if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) {
-    waveEnd = 2;
-  }
-
+  const std::uint8_t waveEnd = WaveEndInDouble(d, state, pointsLeft, totalSharesLeft);
   if (lanes.Doubtful()) return false;
-
-  state.RoundBudget = FromDouble(roundBudget);
-  state.AppealSum = FromDouble(appealSum);
-  state.DemandSum = FromDouble(demandSum);
-  state.PointsLeft = FromDouble(pointsLeft);
-  state.RemainingPoints = FromDouble(remainingPoints);
-  state.TotalSharesLeft = FromDouble(totalSharesLeft);
-  FromDoubles(appeal, state.Appeal.Values());
-  FromDoubles(othersPoints, state.OthersPoints.Values());
-  FromDoubles(demandShares, state.DemandShares.Values());
-  FromDoubles(sharesSold, state.SharesSold.Values());
-  FromDoubles(pointsPaid, state.PointsPaid.Values());
-  FromDoubles(sharesLeft, state.SharesLeft.Values());
-  FromDoubles(playerShares, state.PlayerShares.Values());
-  FromDoubles(playerPointsPaid, state.PlayerPointsPaid.Values());
-  if (firstRound) FromDoubles(demandRatio, state.DemandRatio.Values());
-  for (std::size_t s = 0; s < kCount; ++s) {
-    Real6& last = state.LastSalePrice.Values()[s];
-    last = refused[s] ? last : state.SharePrice.Values()[s];
-  }
-  FromDoubles(newPrice, state.SharePrice.Values());
-  state.Refused.Values() = refused;
-  state.TrendMark.Values() = marks;
-  state.WaveEnd = waveEnd;
+  StoreRoundInDouble(r, firstRound, waveEnd, state);
   random = draws;
   return true;
 }

@@ -204,6 +204,14 @@ struct RoundInDouble {
   std::array<TrendMarkText, kCount> Marks;
 };
 
+// What the others spend this round: a growing share of the points left in the first two
+// rounds, all of them after.
+[[gnu::always_inline]] inline double RoundBudgetInDouble(Real6InDouble& d, const GameState& state,
+                                                         double pointsLeft) {
+  if (state.RoundNumber >= 3) return pointsLeft;
+  return d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeft), kBudgetDivisorD);
+}
+
 // The wave ends when the points or the shares left fall below their share of the start.
 [[gnu::always_inline]] inline std::uint8_t WaveEndInDouble(Real6InDouble& d, const GameState& state,
                                                            double pointsLeft,
@@ -256,11 +264,7 @@ struct RoundInDouble {
   RoundInDouble r;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
-  const double roundBudget = r.RoundBudget =
-      state.RoundNumber < 3
-          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
-                  kBudgetDivisorD)
-          : pointsLeftBefore;
+  const double roundBudget = r.RoundBudget = RoundBudgetInDouble(d, state, pointsLeftBefore);
 
   // Divisors used more than once are divided by through their reciprocals.
   static constexpr double kByThreeD = 1 / kThreeD;
@@ -390,11 +394,7 @@ struct RoundInDouble {
   RoundInDouble r;
 
   const double pointsLeftBefore = d.Load(state.PointsLeft);
-  const double roundBudget = r.RoundBudget =
-      state.RoundNumber < 3
-          ? d.Div(d.Mul(static_cast<double>(3 * state.RoundNumber + 40), pointsLeftBefore),
-                  kBudgetDivisorD)
-          : pointsLeftBefore;
+  const double roundBudget = r.RoundBudget = RoundBudgetInDouble(d, state, pointsLeftBefore);
 
   // NextRandom's draws, which are exact in double too.
   Column draw;

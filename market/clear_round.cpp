@@ -275,11 +275,11 @@ struct RoundInDouble {
   double& appealSum = r.AppealSum;
   for (std::size_t s = 0; s < kCount; ++s) {
     // NextRandom's draw, which is exact in double too.
-    const double r = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
+    const double draw = static_cast<double>(AdvanceSeed(draws)) * 0x1p-32;
     byPrice[s] = 1 / price[s];
     const double weight = d.DivByReciprocal(kPriceWeightD, price[s], byPrice[s]);
     appeal[s] = d.Mul(d.Mul(popularity[s], d.Add(weight, kAppealFloorD)),
-                      d.Add(d.DivByReciprocal(r, kThreeD, kByThreeD), kOneD));
+                      d.Add(d.DivByReciprocal(draw, kThreeD, kByThreeD), kOneD));
     if (price[s] > kExpensiveD) {
       appeal[s] = d.Mul(appeal[s], kHalfD);
     }

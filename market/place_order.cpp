@@ -22,7 +22,8 @@ void BookOrder(GameState& state, int i, std::uint16_t points) {
 
 OrderRefusal PlaceOrder(GameState& state, int i, std::uint16_t points) {
   const std::uint16_t previous = WithdrawOrder(state, i);
-  const OrderRefusal verdict = CheckOrderPoints(points, state.RemainingPoints, state.BlockPoints[i]);
+  const OrderRefusal verdict =
+      CheckOrderPoints(points, state.RemainingPoints, state.BlockPoints[i]);
   BookOrder(state, i, verdict == OrderRefusal::Accepted ? points : previous);
   return verdict;
 }

@@ -56,9 +56,9 @@ int RunOnTerminal(const std::function<int()>& body) {
     exitCode = body();
   } catch (const ProgramEnd& end) {
     exitCode = end.ExitCode;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& failure) {
     terminal->Restore();
-    ReportFatal(error.what());
+    ReportFatal(failure.what());
   } catch (...) {
     terminal->Restore();
     ReportFatal("unknown exception");

@@ -15,7 +15,7 @@ case "${1:-}" in
     packages+=("${web_packages[@]}")
     ;;
   --tests)
-    packages+=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
+    packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
                ncurses-term gnuplot-nox)
     packages+=("${web_packages[@]}" chromium python3-fonttools)
     ;;

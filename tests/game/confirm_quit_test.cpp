@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"n", {'n', 0}, false}, AnswerCase{"N", {'N', 0}, false},
                       AnswerCase{"Esc", {KeyEsc, 0}, false}, AnswerCase{"A", {'A', 0}, true},
                       AnswerCase{"a", {'a', 0}, true}, AnswerCase{"F7", {0, ScanF7}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConfirmQuitTest, YesClosesTheBackdropOverOpenWindowsAndEndsWithExitCodeZero) {
   for (KeyPress yes : {KeyPress{'A', 0}, KeyPress{0, ScanF7}}) {

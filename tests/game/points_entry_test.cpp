@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                   200,
                   {NotAvailable, NotMultiple}},
         EntryCase{"LettersAreNotTyped", 1000, 100, 0, "D;3xD0;0\r", 300, {}}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EntryCase>& test) { return test.param.name; });
 
 TEST_F(PointsEntryTest, TypedSemicolonAndDAreNotF1AndF10) {
   keys().TypeText(";D");

@@ -1,7 +1,8 @@
+#include "market/place_order.h"
+
 #include <gtest/gtest.h>
 
 #include "core/random.h"
-#include "market/place_order.h"
 #include "market/start_round.h"
 
 namespace veloran {
@@ -16,9 +17,9 @@ struct CheckCase {
 
 TEST(PlaceOrder, TheDialogsRuleOnPoints) {
   const CheckCase cases[] = {
-      {0, 0, 300, OrderRefusal::Accepted},           // no order at all is always possible
+      {0, 0, 300, OrderRefusal::Accepted},  // no order at all is always possible
       {600, 1000, 300, OrderRefusal::Accepted},
-      {1000, 1000, 100, OrderRefusal::Accepted},     // everything that is left
+      {1000, 1000, 100, OrderRefusal::Accepted},  // everything that is left
       {1100, 1000, 100, OrderRefusal::NotEnoughPoints},
       {450, 1000, 300, OrderRefusal::NotBlockMultiple},
       {1200, 1000, 500, OrderRefusal::NotEnoughPoints},  // too many is told before the block

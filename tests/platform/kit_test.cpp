@@ -1,9 +1,10 @@
+#include "platform/kit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/kit.h"
 #include "platform/headless_backend.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"

@@ -37,7 +37,7 @@ void BM_ModelWaveNoOrders(benchmark::State& bench) {
     do {
       StartRound(g);
       ClearRound(g, random);
-    } while (g.WaveEnd == 0);
+    } while (g.WaveEnd == WaveGoesOn);
     benchmark::DoNotOptimize(g.PointsLeft);
   }
   bench.SetItemsProcessed(bench.iterations());

@@ -62,7 +62,7 @@ int PlayRandomWave(std::uint32_t seed, std::uint32_t orderSeed, int roundLimit, 
     ClearRound(g, random);
     seen(g, random);
     ++rounds;
-  } while (g.WaveEnd == 0 && rounds < roundLimit);
+  } while (g.WaveEnd == WaveGoesOn && rounds < roundLimit);
   return rounds;
 }
 

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
   do {
     StartRound(g);
     ClearRound(g, random);
-  } while (g.WaveEnd == 0);
+  } while (g.WaveEnd == WaveGoesOn);
   benchmark::DoNotOptimize(g.PointsLeft);
   return g.RoundNumber;
 }
@@ -42,7 +42,7 @@ using Clock = std::chrono::steady_clock;
   do {
     double_wave::StartRound(g);
     double_wave::ClearRound(g);
-  } while (g.WaveEnd == 0);
+  } while (g.WaveEnd == WaveGoesOn);
   benchmark::DoNotOptimize(g.PointsLeft);
   return g.RoundNumber;
 }
@@ -120,7 +120,7 @@ std::vector<PlannedWave> PlannedWaves() {
                    static_cast<std::uint16_t>(o.Blocks * TruncToInt(g.BlockPoints[o.Enterprise])));
       }
       ClearRound(g, random);
-    } while (g.WaveEnd == 0);
+    } while (g.WaveEnd == WaveGoesOn);
     benchmark::DoNotOptimize(g.PointsLeft);
   }
 }
@@ -138,7 +138,7 @@ std::vector<PlannedWave> PlannedWaves() {
                                 o.Blocks * static_cast<int>(g.BlockPoints[o.Enterprise]));
       }
       double_wave::ClearRound(g);
-    } while (g.WaveEnd == 0);
+    } while (g.WaveEnd == WaveGoesOn);
     benchmark::DoNotOptimize(g.PointsLeft);
   }
 }

@@ -11,6 +11,11 @@
 
 namespace veloran {
 
+// What ClearRound leaves in WaveEnd; the game ends the wave on either of the last two alike.
+inline constexpr std::uint8_t WaveGoesOn = 0;
+inline constexpr std::uint8_t WavePointsExhausted = 1;
+inline constexpr std::uint8_t WaveSharesExhausted = 2;
+
 // Five code page 437 characters: blanks, '-', 24 (arrow up) and 25 (arrow down).
 using TrendMarkText = std::array<char, 5>;
 
@@ -46,7 +51,7 @@ struct GameState {
   Real6 AppealSum;
   Real6 DemandSum;
   Real6 TotalSharesLeft;
-  std::uint8_t WaveEnd = 0;
+  std::uint8_t WaveEnd = WaveGoesOn;
   std::uint16_t EnteredPoints = 0;
 
   friend bool operator==(const GameState&, const GameState&) = default;

@@ -62,7 +62,7 @@ int RunGame(GameRecords& game) {
     ShowRemaining(game);
     do {
       PlayRound(game);
-    } while (g.WaveEnd == 0);
+    } while (g.WaveEnd == WaveGoesOn);
     ShowWaveResult(game);
     CloseRemainingWindow(game);
   } while (AskReplay(game));

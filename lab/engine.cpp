@@ -200,7 +200,7 @@ WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
       tally.Accepted += accepted ? 1 : 0;
       lastAccepted[s] = accepted ? static_cast<std::uint16_t>(Whole(g.OrderPoints[s])) : 0;
     }
-  } while (g.WaveEnd == 0);
+  } while (g.WaveEnd == WaveGoesOn);
 
   const WaveValuation value = ValueWave(g);
   outcome.Record.Points = Whole(value.PortfolioValue);

@@ -24,7 +24,7 @@ struct WaveRecord {
   std::int32_t Points = 0;  // the portfolio value, whole points
   double Crowns = 0;        // the same at the book value of a point
   std::uint8_t Rounds = 0;
-  std::uint8_t End = 0;  // WaveEnd: 1 points, 2 shares; 0 when it did not end
+  std::uint8_t End = WaveGoesOn;  // WaveEnd; WaveGoesOn when it did not end
 };
 
 struct WaveOutcome {

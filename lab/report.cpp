@@ -414,7 +414,8 @@ void SheetPrinter::RoundCleared(const GameState& g) {
 
 void SheetPrinter::WaveResult(const GameState& g) {
   const WaveValuation v = ValueWave(g);
-  const char* end = g.WaveEnd == 1 ? "the points are exhausted" : "the shares are exhausted";
+  const char* end =
+      g.WaveEnd == WavePointsExhausted ? "the points are exhausted" : "the shares are exhausted";
   out_ << "\nThe wave ends after " << static_cast<int>(g.RoundNumber) << " rounds: " << end
        << ".\n";
   if (v.Rows.empty()) {

@@ -41,7 +41,7 @@ Summary Summarise(const StrategyRun& run, std::optional<std::int32_t> above) {
     crownsSum += r.Crowns;
     if (above && r.Points > *above) ++aboveCount;
     ++sum.Rounds[r.Rounds];
-    ++sum.Ends[std::min<std::size_t>(r.End, 2)];
+    ++sum.Ends[std::min<std::size_t>(r.End, WaveSharesExhausted)];
     ++sum.Values[r.Points];
   }
   if (sum.Waves == 0) return sum;

@@ -147,11 +147,11 @@ void Clear(GameState& state, Random& random) {
   }
 
   if ((state.TotalPoints * kEndShare) > state.PointsLeft) {
-    state.WaveEnd = 1;
+    state.WaveEnd = WavePointsExhausted;
   } else if ((state.TotalShares * kEndShare) > state.TotalSharesLeft) {
-    state.WaveEnd = 2;
+    state.WaveEnd = WaveSharesExhausted;
   } else {
-    state.WaveEnd = 0;
+    state.WaveEnd = WaveGoesOn;
   }
 }
 
@@ -216,9 +216,9 @@ struct RoundInDouble {
 [[gnu::always_inline]] inline std::uint8_t WaveEndInDouble(Real6InDouble& d, const GameState& state,
                                                            double pointsLeft,
                                                            double totalSharesLeft) {
-  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) return 1;
-  if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) return 2;
-  return 0;
+  if (d.Mul(d.Load(state.TotalPoints), kEndShareD) > pointsLeft) return WavePointsExhausted;
+  if (d.Mul(d.Load(state.TotalShares), kEndShareD) > totalSharesLeft) return WaveSharesExhausted;
+  return WaveGoesOn;
 }
 
 // The round's figures back into the state, once no step left a doubt; an enterprise refused

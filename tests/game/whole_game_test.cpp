@@ -139,7 +139,7 @@ ModelWave PlayModelWave() {
       wave.automobilkaRefused = g.Refused[4];
       wave.sharesAfterRound1 = g.PlayerShares[4];
     }
-  } while (g.WaveEnd == 0);
+  } while (g.WaveEnd == WaveGoesOn);
   wave.rounds = g.RoundNumber;
   return wave;
 }

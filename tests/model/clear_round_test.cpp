@@ -346,7 +346,7 @@ TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
         ASSERT_EQ(fast.Draws.RandomSeed, exact.Draws.RandomSeed);
       }
       ClearRound(g, random);
-    } while (g.WaveEnd == 0);
+    } while (g.WaveEnd == WaveGoesOn);
   }
   // Both kinds of outcome came up.
   EXPECT_GT(threw, 0);

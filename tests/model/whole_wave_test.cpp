@@ -41,7 +41,7 @@ WaveOutcome PlayWave(GameState& g, Random& random, const OrderPolicy& orders) {
       outcome.Fault = "round " + std::to_string(outcome.Rounds) + ": " + outcome.Fault;
       return outcome;
     }
-  } while (g.WaveEnd == 0);
+  } while (g.WaveEnd == WaveGoesOn);
   return outcome;
 }
 
@@ -70,7 +70,7 @@ TEST(WholeWave, StandardCourseWithoutOrders) {
   EXPECT_TRUE(ValueWave(g).Rows.empty());
   // Regression guard of the standard course: five rounds, ended by the points.
   EXPECT_EQ(outcome.Rounds, 5);
-  EXPECT_EQ(g.WaveEnd, 1);
+  EXPECT_EQ(g.WaveEnd, WavePointsExhausted);
 }
 
 TEST(WholeWave, StandardCourseWithOrders) {
@@ -89,7 +89,7 @@ TEST(WholeWave, StandardCourseWithOrders) {
   };
   const WaveOutcome outcome = PlayWave(g, random, orders);
   ASSERT_EQ(outcome.Fault, "");
-  EXPECT_NE(g.WaveEnd, 0);
+  EXPECT_NE(g.WaveEnd, WaveGoesOn);
 
   const WaveValuation v = ValueWave(g);
   Real6 rows = FromInt(0);

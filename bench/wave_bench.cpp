@@ -22,10 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The standard course without orders. Out of line, so that callgrind counts each on its own.
-[[gnu::noinline]] int StandardWave() {
+// One wave without orders on the model and on the double reference. Out of line, so that
+// callgrind counts each call on its own (bench/wave_instructions.py).
+[[gnu::noinline]] int Wave(std::uint32_t seed) {
   GameState g;
-  Random random{StandardSeed};
+  Random random{seed};
   NewGame(g, random);
   do {
     StartRound(g);
@@ -35,9 +36,9 @@ using Clock = std::chrono::steady_clock;
   return g.RoundNumber;
 }
 
-[[gnu::noinline]] int StandardWaveInDouble() {
+[[gnu::noinline]] int WaveInDouble(std::uint32_t seed) {
   double_wave::State g;
-  g.RandomSeed = StandardSeed;
+  g.RandomSeed = seed;
   double_wave::NewGame(g);
   do {
     double_wave::StartRound(g);
@@ -70,13 +71,39 @@ void Compare(benchmark::State& bench, Real6Work real6, DoubleWork inDouble, int 
   bench.counters["ratio"] = seconds(exact) / seconds(approximate);
 }
 
+// The standard course replayed: every round of it is the same each time, which flatters the
+// branch predictors of both sides.
 void BM_StandardWaveReal6VsDouble(benchmark::State& bench) {
   int rounds = 0;
   Compare(
-      bench, [&] { rounds = StandardWave(); }, [] { StandardWaveInDouble(); }, 1);
+      bench, [&] { rounds = Wave(StandardSeed); }, [] { WaveInDouble(StandardSeed); }, 1);
   bench.counters["rounds"] = rounds;
 }
 BENCHMARK(BM_StandardWaveReal6VsDouble);
+
+// Waves of many different seeds, spread over all 32 bits, as a sweep plays them: no two
+// rounds alike, so neither side's branches can be learnt.
+constexpr int kManySeeds = 1024;
+
+std::uint32_t ManySeed(int i) {
+  return StandardSeed + static_cast<std::uint32_t>(i) * 2654435761u;
+}
+
+void BM_ManySeedsReal6VsDouble(benchmark::State& bench) {
+  int rounds = 0;
+  Compare(
+      bench,
+      [&] {
+        rounds = 0;
+        for (int i = 0; i < kManySeeds; ++i) rounds += Wave(ManySeed(i));
+      },
+      [] {
+        for (int i = 0; i < kManySeeds; ++i) WaveInDouble(ManySeed(i));
+      },
+      kManySeeds);
+  bench.counters["rounds_per_wave"] = static_cast<double>(rounds) / kManySeeds;
+}
+BENCHMARK(BM_ManySeedsReal6VsDouble);
 
 // A fixed set of waves and orders: for each wave its seed and, round by round, the enterprises
 // ordered and how many blocks. Booking refuses what the points left do not cover, in both.

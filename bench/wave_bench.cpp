@@ -38,11 +38,11 @@ using Clock = std::chrono::steady_clock;
 
 [[gnu::noinline]] int WaveInDouble(std::uint32_t seed) {
   double_wave::State g;
-  g.RandomSeed = seed;
-  double_wave::NewGame(g);
+  Random random{seed};
+  double_wave::NewGame(g, random);
   do {
     double_wave::StartRound(g);
-    double_wave::ClearRound(g);
+    double_wave::ClearRound(g, random);
   } while (g.WaveEnd == WaveGoesOn);
   benchmark::DoNotOptimize(g.PointsLeft);
   return g.RoundNumber;
@@ -155,8 +155,8 @@ std::vector<PlannedWave> PlannedWaves() {
 [[gnu::noinline]] void PlayPlannedInDouble(const std::vector<PlannedWave>& waves) {
   for (const PlannedWave& wave : waves) {
     double_wave::State g;
-    g.RandomSeed = wave.Seed;
-    double_wave::NewGame(g);
+    Random random{wave.Seed};
+    double_wave::NewGame(g, random);
     std::size_t r = 0;
     do {
       double_wave::StartRound(g);
@@ -164,7 +164,7 @@ std::vector<PlannedWave> PlannedWaves() {
         double_wave::PlaceOrder(g, o.Enterprise,
                                 o.Blocks * static_cast<int>(g.BlockPoints[o.Enterprise]));
       }
-      double_wave::ClearRound(g);
+      double_wave::ClearRound(g, random);
     } while (g.WaveEnd == WaveGoesOn);
     benchmark::DoNotOptimize(g.PointsLeft);
   }

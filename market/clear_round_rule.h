@@ -16,6 +16,7 @@
 #include "core/game_state.h"
 #include "core/random.h"
 #include "core/real6.h"
+#include "market/build_target.h"
 
 namespace veloran {
 

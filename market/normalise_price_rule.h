@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/real6.h"
+#include "market/build_target.h"
 
 namespace veloran {
 

@@ -22,7 +22,6 @@ namespace veloran {
 namespace real6_in_double_detail {
 
 inline constexpr std::uint64_t kDoubleSign = 1ULL << 63;
-inline constexpr std::uint64_t kReal6Sign = 1ULL << 47;
 // A Real6 exponent byte E is the double exponent E + 894 (biases 129 and 1023).
 inline constexpr std::uint64_t kRebias = 1023 - Real6::kBias;
 // The 13 fraction bits of a double below the 39 of a Real6, and their half.
@@ -54,21 +53,19 @@ struct Lanes {
 // The double that is x: its bits moved to a double's places are the double 2^894 times smaller
 // (a normal one, as Real6 exponents start at 1; zero stays zero), and scaling by a power of two
 // is exact.
+static_assert(Real6::kSignPosition + real6_in_double_detail::kDroppedBits == 63);
 [[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
-  using namespace real6_in_double_detail;
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const std::uint64_t moved = ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
-  return std::bit_cast<double>(moved) * 0x1p894;
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x)
+                               << real6_in_double_detail::kDroppedBits) *
+         0x1p894;
 }
 
-// The Real6 that is d, a Real6 value carried in double.
+// The Real6 that is d, a Real6 value carried in double. Scaled back, its exponent is a Real6
+// one in the lowest bits above the fraction; adding 0 turns a zero of either sign into the one
+// with none.
 [[gnu::always_inline]] constexpr Real6 FromDouble(double d) {
-  using namespace real6_in_double_detail;
-  // Scaled back, the exponent is a Real6 one in the lowest bits above the fraction; adding 0
-  // turns a zero of either sign into the one with none.
-  const auto bits = std::bit_cast<std::uint64_t>(d * 0x1p-894 + 0.0);
-  return std::bit_cast<Real6>(((bits & ~kDoubleSign) >> kDroppedBits) |
-                              ((bits & kDoubleSign) >> 16));
+  return std::bit_cast<Real6>(std::bit_cast<std::uint64_t>(d * 0x1p-894 + 0.0) >>
+                              real6_in_double_detail::kDroppedBits);
 }
 
 // The policy: kWidth enterprises (or prices) at a time, each lane worked out and checked as
@@ -88,7 +85,7 @@ class Real6InDouble {
   using Ints = typename real6_in_double_detail::Lanes<kWidth>::Ints;
 
   [[gnu::always_inline]] static Number Spread(double x) {
-    return [x]<std::size_t... k>(std::index_sequence<k...>) {
+    return [x]<std::size_t... k>(std::index_sequence<k...>) __attribute__((always_inline)) {
       return Number{(static_cast<void>(k), x)...};
     }
     (std::make_index_sequence<kWidth>());
@@ -136,14 +133,12 @@ class Real6InDouble {
     Bits bits;
     std::memcpy(&bits, &table[s], sizeof bits);
     // ToDouble, lane by lane.
-    const Bits moved = ((bits & ~kReal6Sign) << kDroppedBits) | ((bits & kReal6Sign) << 16);
-    return std::bit_cast<Number>(moved) * 0x1p894;
+    return std::bit_cast<Number>(bits << kDroppedBits) * 0x1p894;
   }
   [[gnu::always_inline]] static void Store(PerEnterprise<Real6>& table, int s, Number v) {
     using namespace real6_in_double_detail;
     // FromDouble, lane by lane.
-    const auto bits = std::bit_cast<Bits>(v * 0x1p-894 + 0.0);
-    const Bits real6 = ((bits & ~kDoubleSign) >> kDroppedBits) | ((bits & kDoubleSign) >> 16);
+    const Bits real6 = std::bit_cast<Bits>(v * 0x1p-894 + 0.0) >> kDroppedBits;
     std::memcpy(static_cast<void*>(&table[s]), &real6, sizeof real6);
   }
   // A whole table of the game state made double, and back.

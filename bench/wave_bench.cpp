@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/double_wave.h"
-#include "bench/random_waves.h"
+#include "tests/support/random_waves.h"
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/place_order.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/random_waves.h"
+#include "tests/support/random_waves.h"
 #include "core/game_state.h"
 #include "core/random.h"
 

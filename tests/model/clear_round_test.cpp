@@ -8,7 +8,7 @@
 
 #include "core/enterprise_table.h"
 #include "market/market_in_double.h"
-#include "tests/model/wave_invariants.h"
+#include "tests/support/wave_invariants.h"
 #include "tests/model/wave_play.h"
 
 namespace veloran {

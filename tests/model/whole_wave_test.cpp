@@ -8,7 +8,7 @@
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/wave_valuation.h"
-#include "tests/model/wave_invariants.h"
+#include "tests/support/wave_invariants.h"
 #include "tests/model/wave_play.h"
 
 namespace veloran {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "bench/double_wave.h"
-#include "tests/support/random_waves.h"
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/place_order.h"
 #include "market/start_round.h"
+#include "tests/support/random_waves.h"
 
 namespace veloran {
 namespace {

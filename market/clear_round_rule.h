@@ -141,31 +141,30 @@ template <typename N, typename State>
     const auto accepted = demandShares < sharesLeft;
     const auto refused = demandShares >= sharesLeft;
     if (n.Any(accepted)) {
-      // The figures of the accepted lanes take the round's in; the others' stay as they are.
-      const auto accept = [&](PerEnterprise<typename N::Scalar> & table, Number value)
-          __attribute__((always_inline)) {
-        Number x = n.Get(table, s);
-        n.Update(accepted, x, value);
-        n.Put(table, s, x);
+      // The accepted lanes take the round's figures in; the others take in zero, which leaves
+      // theirs as they are.
+      const auto taken = [&](Number x) __attribute__((always_inline)) {
+        return n.Select(accepted, x, zero);
       };
-      accept(state.SharesSold, n.AddWhole(n.Get(state.SharesSold, s), demandShares));
-      accept(state.PointsPaid,
-             n.AddWhole(n.AddWhole(n.Get(state.PointsPaid, s), othersPoints), orderPoints));
-      accept(state.SharesLeft, n.SubWhole(sharesLeft, demandShares));
+      const Number shares = taken(demandShares);
+      const Number others = taken(othersPoints);
+      const Number order = taken(orderPoints);
+      n.Put(state.SharesSold, s, n.AddWhole(n.Get(state.SharesSold, s), shares));
+      n.Put(state.PointsPaid, s, n.AddWhole(n.AddWhole(n.Get(state.PointsPaid, s), others), order));
+      n.Put(state.SharesLeft, s, n.SubWhole(sharesLeft, shares));
       for (int k = 0; k < kLanes; ++k) {
-        n.Update(n.Spread(accepted, k), pointsLeft,
-                 n.SubWhole(n.SubWhole(pointsLeft, n.Spread(othersPoints, k)),
-                            n.Spread(orderPoints, k)));
+        pointsLeft = n.SubWhole(n.SubWhole(pointsLeft, n.Spread(others, k)), n.Spread(order, k));
       }
-      accept(state.PlayerShares,
-             n.AddWhole(n.Get(state.PlayerShares, s), n.Get(state.OrderShares, s)));
-      accept(state.PlayerPointsPaid, n.AddWhole(n.Get(state.PlayerPointsPaid, s), orderPoints));
-      accept(state.LastSalePrice, n.Get(state.SharePrice, s));
+      n.Put(state.PlayerShares, s,
+            n.AddWhole(n.Get(state.PlayerShares, s), taken(n.Get(state.OrderShares, s))));
+      n.Put(state.PlayerPointsPaid, s, n.AddWhole(n.Get(state.PlayerPointsPaid, s), order));
+      n.Put(state.LastSalePrice, s,
+            n.Select(accepted, n.Get(state.SharePrice, s), n.Get(state.LastSalePrice, s)));
     }
     if (n.Any(refused)) {
+      const Number back = n.Select(refused, orderPoints, zero);
       for (int k = 0; k < kLanes; ++k) {
-        n.Update(n.Spread(refused, k), remainingPoints,
-                 n.AddWhole(n.Spread(orderPoints, k), remainingPoints));
+        remainingPoints = n.AddWhole(n.Spread(back, k), remainingPoints);
       }
     }
     n.PutFlags(state.Refused, s, refused);

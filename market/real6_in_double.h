@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "core/enterprise_table.h"
 #include "core/per_enterprise.h"
@@ -84,12 +83,8 @@ class Real6InDouble {
   using Mask = typename real6_in_double_detail::Lanes<kWidth>::Mask;
   using Ints = typename real6_in_double_detail::Lanes<kWidth>::Ints;
 
-  [[gnu::always_inline]] static Number Spread(double x) {
-    return [x]<std::size_t... k>(std::index_sequence<k...>) __attribute__((always_inline)) {
-      return Number{(static_cast<void>(k), x)...};
-    }
-    (std::make_index_sequence<kWidth>());
-  }
+  // x in every lane (x minus the zero vector is x itself, which the compiler knows).
+  [[gnu::always_inline]] static Number Spread(double x) { return x - Number{}; }
   [[gnu::always_inline]] static Number Spread(Number v, int lane) { return Spread(v[lane]); }
   [[gnu::always_inline]] static Mask Spread(Mask m, int lane) {
     return std::bit_cast<Mask>(Spread(std::bit_cast<Number>(m)[lane]));
@@ -192,24 +187,24 @@ class Real6InDouble {
   }
 
   // The double sum is exact where taking either operand off it gives the other back. The
-  // game's sums are never zero: one that is counts as a doubt.
+  // game's sums, products and quotients are positive: any other is a doubt.
   [[gnu::always_inline]] Number Add(Number a, Number b) {
     const Number sum = a + b;
-    return NonZero(Rounded(sum, std::bit_cast<Bits>(((sum - a) == b) & ((sum - b) == a))));
+    return Positive(Rounded(sum, std::bit_cast<Bits>(((sum - a) == b) & ((sum - b) == a))));
   }
-  // A difference can be zero.
+  // A difference can be zero or negative.
   [[gnu::always_inline]] Number Sub(Number a, Number b) {
     const Number difference = a - b;
     return Checked(Rounded(difference,
                            std::bit_cast<Bits>(((a - difference) == b) & ((difference + b) == a))));
   }
   // A factor of at most 13 significant bits (a small whole number, a half) makes the double
-  // product exact. The game's products and quotients are never zero either.
+  // product exact.
   [[gnu::always_inline]] Number Mul(Number a, Number b) {
-    return NonZero(Rounded(a * b, Short(a) | Short(b)));
+    return Positive(Rounded(a * b, Short(a) | Short(b)));
   }
   // A zero divisor gives an infinity or a NaN, which lie outside the range like any other.
-  [[gnu::always_inline]] Number Div(Number a, Number b) { return NonZero(Rounded(a / b, Bits{})); }
+  [[gnu::always_inline]] Number Div(Number a, Number b) { return Positive(Rounded(a / b, Bits{})); }
 
   // Sums, differences, products and quotients that need no rounding (of whole numbers below
   // 2^40, say). A double result with the 13 bits below a Real6 clear is the Real6 result:
@@ -272,7 +267,7 @@ class Real6InDouble {
    private:
     [[gnu::always_inline]] Number Step(Number x) {
       ++steps_;
-      return n_.NonZero(x);
+      return n_.Positive(x);
     }
     Real6InDouble& n_;
     int steps_ = 0;
@@ -320,10 +315,10 @@ class Real6InDouble {
 
   // A result outside the checked range is a doubt: a value's magnitude, less that of 2^-64,
   // has a bit from the 59th up set when it is 2^64 or more, and wraps round to the top bits
-  // when it is below 2^-64. NonZero takes zero for a doubt too; Checked lets it through.
-  [[gnu::always_inline]] Number NonZero(Number x) {
-    using namespace real6_in_double_detail;
-    outside_ |= (std::bit_cast<Bits>(x) & ~kDoubleSign) - kLowest;
+  // when it is below 2^-64. Positive takes a negative value or zero for a doubt too (the sign
+  // sets the top bit); Checked lets both through.
+  [[gnu::always_inline]] Number Positive(Number x) {
+    outside_ |= std::bit_cast<Bits>(x) - real6_in_double_detail::kLowest;
     return x;
   }
   [[gnu::always_inline]] Number Checked(Number x) {

@@ -8,8 +8,8 @@
 
 #include "core/enterprise_table.h"
 #include "market/market_in_double.h"
-#include "tests/support/wave_invariants.h"
 #include "tests/model/wave_play.h"
+#include "tests/support/wave_invariants.h"
 
 namespace veloran {
 namespace {

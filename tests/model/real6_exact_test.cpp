@@ -229,7 +229,9 @@ TEST(Real6Exact, Division) {
 // here lie inside the checked range, so the count of judged results must show that most were.
 // The policy takes in magnitudes of 2^-64 to 2^64 only, so the operands are moved there,
 // keeping what makes them hard: their fractions, and for sums the gap between their exponents;
-// for products and quotients each exponent goes within 20 of 1.
+// for products and quotients each exponent goes within 20 of 1. The policy's sums, products
+// and quotients are positive ones, as the game's are (any other is a doubt), so their operands
+// are made positive; differences and the whole-number steps keep their signs.
 enum class Step { kAdd, kSub, kMul, kDiv, kAddWhole, kSubWhole, kMulWhole, kDivWhole };
 
 Real6 MovedTo(Real6 x, int exponent) {
@@ -246,6 +248,7 @@ void CheckInDouble(const char* name, Step step, const ExactOp& exact, const Fami
                        step == Step::kSubWhole;
   const bool whole = step == Step::kAddWhole || step == Step::kSubWhole ||
                      step == Step::kMulWhole || step == Step::kDivWhole;
+  const bool positive = step == Step::kAdd || step == Step::kMul || step == Step::kDiv;
   Operands easy(std::hash<std::string>{}(name) + kLanes);
   const auto filler = [&] {
     if (!whole)
@@ -272,6 +275,7 @@ void CheckInDouble(const char* name, Step step, const ExactOp& exact, const Fami
               keepGap ? y.Exponent() + to - x.Exponent() : Real6::kBias - 20 + y.Exponent() % 41;
           pairs[k] = {MovedTo(x, to), MovedTo(y, yTo)};
         }
+        if (positive) pairs[k] = {Abs(pairs[k].first), Abs(pairs[k].second)};
         a[k] = ToDouble(pairs[k].first);
         b[k] = ToDouble(pairs[k].second);
       }
@@ -429,10 +433,11 @@ void CheckWholeNumbersOfChains() {
           break;
       }
       if (r.Coin()) b = Real6::FromParts(b.IsNegative(), b.Exponent(), b.Fraction() ^ r.Bits(2));
-      as[k] = a;
-      bs[k] = b;
-      x[k] = ToDouble(a);
-      y[k] = ToDouble(b);
+      // The chains' steps take positive values, as the game's do.
+      as[k] = Abs(a);
+      bs[k] = Abs(b);
+      x[k] = ToDouble(as[k]);
+      y[k] = ToDouble(bs[k]);
     }
     const auto c = [](Real6 v) { return InDouble::Constant(v); };
     InDouble forCut;

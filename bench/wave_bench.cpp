@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/double_wave.h"
+#include "bench/waves.h"
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/place_order.h"
@@ -21,32 +22,6 @@ namespace veloran {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// One wave without orders on the model and on the double reference. Out of line, so that
-// callgrind counts each call on its own (bench/wave_instructions.py).
-[[gnu::noinline]] int Wave(std::uint32_t seed) {
-  GameState g;
-  Random random{seed};
-  NewGame(g, random);
-  do {
-    StartRound(g);
-    ClearRound(g, random);
-  } while (g.WaveEnd == WaveGoesOn);
-  benchmark::DoNotOptimize(g.PointsLeft);
-  return g.RoundNumber;
-}
-
-[[gnu::noinline]] int WaveInDouble(std::uint32_t seed) {
-  double_wave::State g;
-  Random random{seed};
-  double_wave::NewGame(g, random);
-  do {
-    double_wave::StartRound(g);
-    double_wave::ClearRound(g, random);
-  } while (g.WaveEnd == WaveGoesOn);
-  benchmark::DoNotOptimize(g.PointsLeft);
-  return g.RoundNumber;
-}
 
 // Runs `real6` and `inDouble` in turn on every iteration and reports each one's time per call
 // and their ratio.
@@ -76,29 +51,22 @@ void Compare(benchmark::State& bench, Real6Work real6, DoubleWork inDouble, int 
 void BM_StandardWaveReal6VsDouble(benchmark::State& bench) {
   int rounds = 0;
   Compare(
-      bench, [&] { rounds = Wave(StandardSeed); }, [] { WaveInDouble(StandardSeed); }, 1);
+      bench, [&] { rounds = ModelWave(StandardSeed); }, [] { DoubleWave(StandardSeed); }, 1);
   bench.counters["rounds"] = rounds;
 }
 BENCHMARK(BM_StandardWaveReal6VsDouble);
 
-// Waves of many different seeds, spread over all 32 bits, as a sweep plays them: no two
-// rounds alike, so neither side's branches can be learnt.
-constexpr int kManySeeds = 1024;
-
-std::uint32_t ManySeed(int i) {
-  return StandardSeed + static_cast<std::uint32_t>(i) * 2654435761u;
-}
-
+// Waves of many different seeds, the figure a sweep meets.
 void BM_ManySeedsReal6VsDouble(benchmark::State& bench) {
   int rounds = 0;
   Compare(
       bench,
       [&] {
         rounds = 0;
-        for (int i = 0; i < kManySeeds; ++i) rounds += Wave(ManySeed(i));
+        for (int i = 0; i < kManySeeds; ++i) rounds += ModelWave(ManySeed(i));
       },
       [] {
-        for (int i = 0; i < kManySeeds; ++i) WaveInDouble(ManySeed(i));
+        for (int i = 0; i < kManySeeds; ++i) benchmark::DoNotOptimize(DoubleWave(ManySeed(i)));
       },
       kManySeeds);
   bench.counters["rounds_per_wave"] = static_cast<double>(rounds) / kManySeeds;

@@ -3,8 +3,8 @@
 benchmarks, counted by callgrind for the model and for the double reference: figures that do
 not drift with the machine's load, to put beside the benchmarks' times.
 
-The benchmarks play each wave through a function of its own, Wave (the model) or WaveInDouble
-(the reference). Callgrind adds up what each call cost inside it (the calls' inclusive cost);
+The benchmarks play each wave through a function of its own, ModelWave (the model) or
+DoubleWave (the reference, bench/double_wave.h). Callgrind adds up what each call cost inside it (the calls' inclusive cost);
 the total over all calls divided by their number is the figure. Each benchmark runs on its own
 under callgrind, so that its waves are not mixed with another's.
 
@@ -56,7 +56,7 @@ BENCHMARKS = {
     "the standard wave replayed": ("BM_StandardWaveReal6VsDouble", "1"),
     "1024 waves of different seeds": ("BM_ManySeedsReal6VsDouble", "0.01"),
 }
-SIDES = {"model": "Wave(unsigned int)", "double": "WaveInDouble(unsigned int)"}
+SIDES = {"model": "ModelWave(unsigned int)", "double": "DoubleWave(unsigned int)"}
 
 
 def count(bench, benchmark, min_time, branches):
@@ -88,7 +88,7 @@ def main():
         per_wave = {}
         for side, function in SIDES.items():
             # The compiler's clones of the function ("[clone .isra.0]") count as the function.
-            name = "veloran::(anonymous namespace)::" + function
+            name = "veloran::" + function
             found = [entry for f, entry in totals.items() if f == name or f.startswith(name + " ")]
             calls = sum(entry[0] for entry in found)
             costs = [sum(entry[1][i] for entry in found) for i in range(len(events))]

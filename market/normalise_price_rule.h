@@ -51,7 +51,7 @@ template <typename N, typename Number>
   // around c shares' worth, the whole part of c x price / 100 and the next, can come nearest
   // the price: the others are passed over (docs/real6_in_double.md), unless N tries every block
   // as the rule reads.
-  const auto passOver = (candidates == n.FromInt(90)) & (p > n.Constant(FromInt(1000)));
+  const auto passOver = n.Both(candidates == n.FromInt(90), p > n.Constant(FromInt(1000)));
   Number tries = candidates;
   bool anyPassOver = false;
   if constexpr (!N::kTriesEveryBlock) {
@@ -83,11 +83,11 @@ template <typename N, typename Number>
     });
     // A lane goes on through the blocks of the others, its own last passed, and offers none.
     auto offered = q > zero;
-    if constexpr (N::kLanes > 1) offered = offered & (n.FromInt(k) <= tries);
+    if constexpr (N::kLanes > 1) offered = n.Both(offered, n.FromInt(k) <= tries);
     // A lane with no offer divides by 1, and its quotient is passed over.
     const Number error = n.Abs(n.Sub(n.Div(t, n.Select(offered, q, one)), p));
     // Only a strictly smaller error wins, so ties go to the smaller block.
-    const auto better = offered & (error < bestError);
+    const auto better = n.Both(offered, error < bestError);
     n.Update(better, bestError, error);
     n.Update(better, bestPoints, t);
     n.Update(better, bestShares, q);

@@ -27,6 +27,7 @@ struct Real6Arithmetic {
   static Real6 First(Number x) { return x; }
   static bool Holds(Mask m) { return m; }
   static bool Any(Mask m) { return m; }
+  static Mask Both(Mask a, Mask b) { return a && b; }
   static std::int32_t Lane(Ints v, int /*lane*/) { return v; }
   template <typename F>
   static Ints Map(Ints v, F f) {

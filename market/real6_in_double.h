@@ -96,6 +96,9 @@ class Real6InDouble {
     for (int k = 0; k < kWidth; ++k) all &= m[k];
     return all != 0;
   }
+  [[gnu::always_inline]] static Mask Both(Mask a, Mask b) {
+    return std::bit_cast<Mask>(AsBits(a) & AsBits(b));
+  }
   [[gnu::always_inline]] static bool Any(Mask m) {
     std::int64_t any = 0;
     for (int k = 0; k < kWidth; ++k) any |= m[k];
@@ -190,13 +193,13 @@ class Real6InDouble {
   // game's sums, products and quotients are positive: any other is a doubt.
   [[gnu::always_inline]] Number Add(Number a, Number b) {
     const Number sum = a + b;
-    return Positive(Rounded(sum, std::bit_cast<Bits>(((sum - a) == b) & ((sum - b) == a))));
+    return Positive(Rounded(sum, AsBits((sum - a) == b) & AsBits((sum - b) == a)));
   }
   // A difference can be zero or negative.
   [[gnu::always_inline]] Number Sub(Number a, Number b) {
     const Number difference = a - b;
-    return Checked(Rounded(difference,
-                           std::bit_cast<Bits>(((a - difference) == b) & ((difference + b) == a))));
+    return Checked(
+        Rounded(difference, AsBits((a - difference) == b) & AsBits((difference + b) == a)));
   }
   // A factor of at most 13 significant bits (a small whole number, a half) makes the double
   // product exact.
@@ -288,6 +291,9 @@ class Real6InDouble {
   using Bits = typename real6_in_double_detail::Lanes<kWidth>::Bits;
 
   // The top bit set where x has at most 13 significant bits.
+  // A mask as bits: worked on as bits, masks stay in the vector registers on every machine.
+  [[gnu::always_inline]] static Bits AsBits(Mask m) { return std::bit_cast<Bits>(m); }
+
   [[gnu::always_inline]] static Bits Short(Number x) {
     return (std::bit_cast<Bits>(x) & real6_in_double_detail::kBeyondShort) - 1;
   }
@@ -337,17 +343,17 @@ class Real6InDouble {
   // gives zero.
   [[gnu::always_inline]] Number Truncated(Number x) {
     using namespace real6_in_double_detail;
-    const Mask fits = (x > -kIntLimit) & (x < kIntLimit);  // false for a NaN too
-    outside_ |= ~std::bit_cast<Bits>(fits);
-    return __builtin_convertvector(__builtin_convertvector(Select(fits, x, Spread(0)), Ints),
-                                   Number);
+    const Bits fits = AsBits(x > -kIntLimit) & AsBits(x < kIntLimit);  // false for a NaN too
+    outside_ |= ~fits;
+    const auto within = std::bit_cast<Number>(std::bit_cast<Bits>(x) & fits);  // else 0
+    return __builtin_convertvector(__builtin_convertvector(within, Ints), Number);
   }
 
   // A doubt when y is within steps x 2^-39 of itself of the boundary, a distance away (or of
   // the one a whole unit further: for WholeOf's part near 1).
   [[gnu::always_inline]] void NearBoundary(Number distance, Number y, int steps) {
     const Number margin = Abs(y) * (steps * 0x1p-39);
-    outside_ |= std::bit_cast<Bits>((distance <= margin) | ((1 - distance) <= margin));
+    outside_ |= AsBits(distance <= margin) | AsBits((1 - distance) <= margin);
   }
 
   Bits outside_{};

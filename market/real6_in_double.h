@@ -1,9 +1,9 @@
 // Real6 arithmetic carried out in double, several values side by side: the number policy of
-// the market's fast path. Every Real6 value is exactly a double. Each operation rounds its
-// double result to Real6's 40 bits, halves away from zero, and keeps note of any doubt: a
-// result that double cannot be shown to give as Real6 does, or one near the ends of Real6's
-// range. A caller that finds no doubt at the end has the Real6 results; one that finds any
-// works the step out again in Real6. Why this holds: docs/real6_in_double.md.
+// the market's fast path. Each operation rounds its double result to Real6's 40 bits, halves
+// away from zero, and keeps note of any doubt: a result double cannot be shown to give as Real6
+// does, or one near the ends of Real6's range. A caller that finds no doubt at the end has the
+// Real6 results; one that finds any works the step out again in Real6. Why this holds, step by
+// step: docs/real6_in_double.md.
 #pragma once
 
 #include <bit>
@@ -21,17 +21,15 @@ namespace veloran {
 namespace real6_in_double_detail {
 
 inline constexpr std::uint64_t kDoubleSign = 1ULL << 63;
-// A Real6 exponent byte E is the double exponent E + 894 (biases 129 and 1023).
-inline constexpr std::uint64_t kRebias = 1023 - Real6::kBias;
 // The 13 fraction bits of a double below the 39 of a Real6, and their half.
 inline constexpr int kDroppedBits = 52 - Real6::kFractionBits;
 inline constexpr std::uint64_t kDropped = (1ULL << kDroppedBits) - 1;
 inline constexpr std::uint64_t kHalf = 1ULL << (kDroppedBits - 1);
 // The low 40 bits of a Real6 value as a double: clear when it has at most 13 significant bits.
 inline constexpr std::uint64_t kBeyondShort = (1ULL << 40) - 1;
-// Results are checked to be zero or of a magnitude in [2^-64, 2^64), which takes in every
-// figure of the game: the bits of 2^-64, and the lowest bit that a magnitude of 2^64 or more
-// sets once they are taken off.
+// Results are checked to lie in [2^-64, 2^64) (docs/real6_in_double.md, the ends of the range):
+// the bits of 2^-64, and the lowest bit that a magnitude of 2^64 or more sets once they are
+// taken off.
 inline constexpr std::uint64_t kLowest = std::uint64_t{1023 - 64} << 52;
 inline constexpr int kWindowBits = 52 + 7;
 // Below 2^31 by more than the one that rounding may add.
@@ -49,9 +47,7 @@ struct Lanes {
 
 }  // namespace real6_in_double_detail
 
-// The double that is x: its bits moved to a double's places are the double 2^894 times smaller
-// (a normal one, as Real6 exponents start at 1; zero stays zero), and scaling by a power of two
-// is exact.
+// The double that is x: its bits moved 13 places up, scaled by 2^894 (docs/real6_in_double.md).
 static_assert(Real6::kSignPosition + real6_in_double_detail::kDroppedBits == 63);
 [[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x)
@@ -59,9 +55,8 @@ static_assert(Real6::kSignPosition + real6_in_double_detail::kDroppedBits == 63)
          0x1p894;
 }
 
-// The Real6 that is d, a Real6 value carried in double. Scaled back, its exponent is a Real6
-// one in the lowest bits above the fraction; adding 0 turns a zero of either sign into the one
-// with none.
+// The Real6 that is d, a Real6 value carried in double; adding 0 turns a zero of either sign
+// into the one with none.
 [[gnu::always_inline]] constexpr Real6 FromDouble(double d) {
   return std::bit_cast<Real6>(std::bit_cast<std::uint64_t>(d * 0x1p-894 + 0.0) >>
                               real6_in_double_detail::kDroppedBits);
@@ -190,7 +185,8 @@ class Real6InDouble {
   }
 
   // The double sum is exact where taking either operand off it gives the other back. The
-  // game's sums, products and quotients are positive: any other is a doubt.
+  // game's sums, products and quotients are positive: any other is a doubt. Both as
+  // docs/real6_in_double.md says.
   [[gnu::always_inline]] Number Add(Number a, Number b) {
     const Number sum = a + b;
     return Positive(Rounded(sum, AsBits((sum - a) == b) & AsBits((sum - b) == a)));
@@ -210,9 +206,8 @@ class Real6InDouble {
   [[gnu::always_inline]] Number Div(Number a, Number b) { return Positive(Rounded(a / b, Bits{})); }
 
   // Sums, differences, products and quotients that need no rounding (of whole numbers below
-  // 2^40, say). A double result with the 13 bits below a Real6 clear is the Real6 result:
-  // exact, or within 2^-14 of a Real6 unit of a Real6 value, far from any halfway point. It is
-  // taken as it is, and one with any of those bits set is a doubt.
+  // 2^40, say): a result with any of the 13 bits below a Real6 set is a doubt, one without is
+  // the Real6 result (docs/real6_in_double.md, whole numbers).
   [[gnu::always_inline]] Number AddWhole(Number a, Number b) { return AsItIs(a + b); }
   [[gnu::always_inline]] Number SubWhole(Number a, Number b) { return AsItIs(a - b); }
   [[gnu::always_inline]] Number MulWhole(Number a, Number b) { return AsItIs(a * b); }
@@ -226,12 +221,9 @@ class Real6InDouble {
     return __builtin_convertvector(Truncated(x), Ints);
   }
 
-  // The same of what a short chain of operations gives, chain(r) with r's operations. Its
-  // steps are taken in double without the Real6 roundings between them: each of those moves a
-  // result by at most 2^-40 of it (the chains have no differences, which could magnify that),
-  // so the chain's value y lies within steps x 2^-39 of itself of what the Real6 steps give.
-  // Unless that could put the two on different sides of a whole number (of a half, rounding),
-  // the whole number is the same; when it could, it is a doubt.
+  // The same of what a short chain of operations gives, chain(r) with r's operations, taken in
+  // double without the Real6 roundings between its steps; a doubt where those could put the
+  // result on the other side of a whole number (docs/real6_in_double.md, chains).
   template <typename Chain>
   [[gnu::always_inline]] Number WholeOf(Chain chain) {
     Unrounded r(*this);
@@ -298,12 +290,9 @@ class Real6InDouble {
     return (std::bit_cast<Bits>(x) & real6_in_double_detail::kBeyondShort) - 1;
   }
 
-  // x, the double result of an operation, rounded to Real6: adding the half carries into the
-  // kept bits when the dropped ones are above it, and into the exponent when the kept ones are
-  // all ones. Where the dropped bits are exactly a half, that is the Real6 result only if the
-  // double result was exact (or was rounded down onto the half): unless the top bit of `exact`
-  // says it was exact, the half is a doubt. (A whole number below 2^31 in magnitude, say, is
-  // its exact value.)
+  // x, the double result of an operation, rounded to Real6, halves away from zero; a half is a
+  // doubt unless the top bit of `exact` says the double result was exact
+  // (docs/real6_in_double.md, rounding).
   [[gnu::always_inline]] Number Rounded(Number x, Bits exact) {
     using namespace real6_in_double_detail;
     const Bits up = std::bit_cast<Bits>(x) + kHalf;
@@ -319,10 +308,8 @@ class Real6InDouble {
     return (whole + Select(rest >= 0.5, one, none)) - Select(rest <= -0.5, one, none);
   }
 
-  // A result outside the checked range is a doubt: a value's magnitude, less that of 2^-64,
-  // has a bit from the 59th up set when it is 2^64 or more, and wraps round to the top bits
-  // when it is below 2^-64. Positive takes a negative value or zero for a doubt too (the sign
-  // sets the top bit); Checked lets both through.
+  // A result outside the checked range is a doubt. Positive takes a negative value or zero for
+  // a doubt too (the sign bit wraps the difference round); Checked lets both through.
   [[gnu::always_inline]] Number Positive(Number x) {
     outside_ |= std::bit_cast<Bits>(x) - real6_in_double_detail::kLowest;
     return x;

@@ -82,9 +82,6 @@ template <typename N, typename State>
   const auto add = [&n](Number a, Number b) __attribute__((always_inline)) {
     return n.Add(a, b);
   };
-  const auto addWhole = [&n](Number a, Number b) __attribute__((always_inline)) {
-    return n.AddWhole(a, b);
-  };
 
   // 1. The round's budget: the others spend a growing share of the points left in the first
   // two rounds and all of them afterwards.
@@ -112,7 +109,7 @@ template <typename N, typename State>
   state.AppealSum = n.First(appealSum);
 
   // 3. Demand: the others order whole blocks, in proportion to the appeal.
-  Number demandSum = zero;
+  auto demandSum = n.SumFrom(zero);
   for (int s = 1; s <= EnterpriseCount; s += kLanes) {
     const Number blockPoints = n.Get(state.BlockPoints, s);
     const Number appeal = n.Get(state.Appeal, s);
@@ -125,14 +122,16 @@ template <typename N, typename State>
                    n.Get(state.OrderShares, s));
     n.Put(state.OthersPoints, s, othersPoints);
     n.Put(state.DemandShares, s, demandShares);
-    demandSum = AddInOrder(n, demandShares, demandSum, addWhole);
+    demandSum.Add(demandShares);
   }
-  state.DemandSum = n.First(demandSum);
+  const Number demandTotal = demandSum.Total();
+  state.DemandSum = n.First(demandTotal);
 
   // 4. Acceptance. Only demand strictly below the shares left is met: demand that would sell
   // an enterprise out is refused whole, so none is ever sold out. A refused enterprise keeps
   // its figures, and the player gets the order's points back.
-  Number remainingPoints = n.Spread(state.RemainingPoints);
+  auto pointsTaken = n.SumFrom(pointsLeft);
+  auto remainingPoints = n.SumFrom(n.Spread(state.RemainingPoints));
   for (int s = 1; s <= EnterpriseCount; s += kLanes) {
     const Number demandShares = n.Get(state.DemandShares, s);
     const Number sharesLeft = n.Get(state.SharesLeft, s);
@@ -152,31 +151,25 @@ template <typename N, typename State>
       n.Put(state.SharesSold, s, n.AddWhole(n.Get(state.SharesSold, s), shares));
       n.Put(state.PointsPaid, s, n.AddWhole(n.AddWhole(n.Get(state.PointsPaid, s), others), order));
       n.Put(state.SharesLeft, s, n.SubWhole(sharesLeft, shares));
-      for (int k = 0; k < kLanes; ++k) {
-        pointsLeft = n.SubWhole(n.SubWhole(pointsLeft, n.Spread(others, k)), n.Spread(order, k));
-      }
+      pointsTaken.Take(others);
+      pointsTaken.Take(order);
       n.Put(state.PlayerShares, s,
             n.AddWhole(n.Get(state.PlayerShares, s), taken(n.Get(state.OrderShares, s))));
       n.Put(state.PlayerPointsPaid, s, n.AddWhole(n.Get(state.PlayerPointsPaid, s), order));
       n.Put(state.LastSalePrice, s,
             n.Select(accepted, n.Get(state.SharePrice, s), n.Get(state.LastSalePrice, s)));
     }
-    if (n.Any(refused)) {
-      const Number back = n.Select(refused, orderPoints, zero);
-      for (int k = 0; k < kLanes; ++k) {
-        remainingPoints = n.AddWhole(n.Spread(back, k), remainingPoints);
-      }
-    }
+    if (n.Any(refused)) remainingPoints.Add(n.Select(refused, orderPoints, zero));
     n.PutFlags(state.Refused, s, refused);
   }
+  pointsLeft = pointsTaken.Total();
   state.PointsLeft = n.First(pointsLeft);
-  state.RemainingPoints = n.First(remainingPoints);
+  state.RemainingPoints = n.First(remainingPoints.Total());
 
   // 5. The shares left.
-  Number totalSharesLeft = zero;
-  for (int s = 1; s <= EnterpriseCount; s += kLanes) {
-    totalSharesLeft = AddInOrder(n, n.Get(state.SharesLeft, s), totalSharesLeft, addWhole);
-  }
+  auto sharesLeftSum = n.SumFrom(zero);
+  for (int s = 1; s <= EnterpriseCount; s += kLanes) sharesLeftSum.Add(n.Get(state.SharesLeft, s));
+  const Number totalSharesLeft = sharesLeftSum.Total();
   state.TotalSharesLeft = n.First(totalSharesLeft);
 
   // 6. Price revision. The first round's demand sets each enterprise's part of the market for
@@ -184,7 +177,7 @@ template <typename N, typename State>
   const bool firstRound = state.RoundNumber == 1;
   const Number basePrice = n.Spread(state.BasePrice);
   for (int s = 1; s <= EnterpriseCount; s += kLanes) {
-    if (firstRound) n.Put(state.DemandRatio, s, n.Div(n.Get(state.DemandShares, s), demandSum));
+    if (firstRound) n.Put(state.DemandRatio, s, n.Div(n.Get(state.DemandShares, s), demandTotal));
     const Number sharesLeft = n.Get(state.SharesLeft, s);
     Number newPrice = n.Mul(
         n.Div(n.Mul(n.Mul(n.Get(state.DemandRatio, s), totalSharesLeft), basePrice), sharesLeft),

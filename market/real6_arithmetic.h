@@ -59,6 +59,16 @@ struct Real6Arithmetic {
   static Number MulWhole(Number a, Number b) { return a * b; }
   static Number DivWhole(Number a, Number b) { return a / b; }
 
+  // A running sum of whole numbers: Add(x) is sum := x + sum, Take(x) sum := sum - x, one value
+  // at a time, in the rule's order.
+  struct WholeSum {
+    Number sum;
+    void Add(Number x) { sum = AddWhole(x, sum); }
+    void Take(Number x) { sum = SubWhole(sum, x); }
+    Number Total() const { return sum; }
+  };
+  static WholeSum SumFrom(Number start) { return {start}; }
+
   static Number TruncToWhole(Number x) { return veloran::FromInt(veloran::TruncToInt(x)); }
   static Number Whole(Number x) { return IntPart(x); }
   static Number RoundToWhole(Number x) { return veloran::FromInt(RoundToInt(x)); }

@@ -213,6 +213,37 @@ class Real6InDouble {
   [[gnu::always_inline]] Number MulWhole(Number a, Number b) { return AsItIs(a * b); }
   [[gnu::always_inline]] Number DivWhole(Number a, Number b) { return AsItIs(a / b); }
 
+  // A running sum of whole numbers, as the rule adds them (Add: sum := x + sum, Take: sum :=
+  // sum - x, lane by lane in order). Where every term is a whole number from 0 below 2^40 and
+  // the start and the terms together stay below 2^40, every partial sum in any order is a whole
+  // number below 2^40, exact in double and in Real6: the lanes are summed side by side and the
+  // lanes' sums added at the end (docs/real6_in_double.md, whole numbers). Anything else is a
+  // doubt.
+  class WholeSum {
+   public:
+    WholeSum(Real6InDouble& n, Number start) : n_(n), start_(start) {}
+    [[gnu::always_inline]] void Add(Number x) { added_ += n_.WholeTerm(x); }
+    [[gnu::always_inline]] void Take(Number x) { taken_ += n_.WholeTerm(x); }
+    [[gnu::always_inline]] Number Total() {
+      double added = 0;
+      double taken = 0;
+      for (int k = 0; k < kWidth; ++k) {
+        added += added_[k];
+        taken += taken_[k];
+      }
+      const Number start = n_.WholeTerm(Abs(start_));
+      n_.WholeTerm(start + Spread(added + taken));  // the bound of every partial sum
+      return (start_ + Spread(added)) - Spread(taken);
+    }
+
+   private:
+    Real6InDouble& n_;
+    Number start_;
+    Number added_{};
+    Number taken_{};
+  };
+  [[gnu::always_inline]] WholeSum SumFrom(Number start) { return WholeSum(*this, start); }
+
   // TruncToInt, RoundToInt and IntPart of magnitudes below 2^31; anything larger is a doubt.
   [[gnu::always_inline]] Number TruncToWhole(Number x) { return Truncated(x); }
   [[gnu::always_inline]] Number Whole(Number x) { return Truncated(x); }
@@ -272,11 +303,13 @@ class Real6InDouble {
     using namespace real6_in_double_detail;
     std::uint64_t outside = 0;
     std::uint64_t dropped = 0;
+    std::uint64_t whole = 0;
     for (int k = 0; k < kWidth; ++k) {
       outside |= outside_[k];
       dropped |= dropped_[k];
+      whole |= whole_[k];
     }
-    return (outside >> kWindowBits) != 0 || (dropped & kDropped) != 0;
+    return (outside >> kWindowBits) != 0 || (dropped & kDropped) != 0 || (whole >> 40) != 0;
   }
 
  private:
@@ -326,6 +359,15 @@ class Real6InDouble {
     return Checked(x);
   }
 
+  // x, where every lane is a whole number from 0 below 2^40; anything else is a doubt. Adding
+  // 2^52 leaves such a number in the low bits of the sum and rounds away any fraction.
+  [[gnu::always_inline]] Number WholeTerm(Number x) {
+    const Number shifted = x + 0x1p52;
+    outside_ |= ~AsBits((shifted - 0x1p52) == x);
+    whole_ |= std::bit_cast<Bits>(shifted) - std::bit_cast<std::uint64_t>(0x1p52);
+    return x;
+  }
+
   // Toward zero as a whole number in double; a magnitude near 2^31 or above is a doubt and
   // gives zero.
   [[gnu::always_inline]] Number Truncated(Number x) {
@@ -345,6 +387,8 @@ class Real6InDouble {
 
   Bits outside_{};
   Bits dropped_{};
+  // The whole numbers of WholeTerm, each below 2^40 when no bit from the 40th up is set.
+  Bits whole_{};
 };
 
 }  // namespace veloran

@@ -59,15 +59,16 @@ template <typename N, typename Number>
     anyPassOver = n.Any(passOver);
   }
   const Number sharesWorth = n.Div(p, hundred);
-  const auto block = [&](int k) __attribute__((always_inline)) {
-    Number i = n.FromInt(k);
+  // T := FromInt(100 x i) for the k-th block tried.
+  const auto blockPointsOf = [&](int k) __attribute__((always_inline)) {
+    Number points = n.FromInt(100 * k);
     if (anyPassOver) {
       const Number around =
           n.AddWhole(n.Whole(n.Mul(n.FromInt((k + 1) / 2), sharesWorth)), n.FromInt((k + 1) % 2));
       const Number most = n.Constant(kMostBlocks);
-      n.Update(passOver, i, n.Select(around < most, around, most));
+      n.Update(passOver, points, n.MulWhole(n.Select(around < most, around, most), hundred));
     }
-    return i;
+    return points;
   };
 
   Number bestError = n.Constant(kStartError);
@@ -77,7 +78,7 @@ template <typename N, typename Number>
   for (int k = 1; k <= last; ++k) {
     // 3. T := 100 i; Q := IntPart((T / price) + 0.5), the whole number of shares nearest to what
     // T points buy at the price, halves going up.
-    const Number t = n.MulWhole(block(k), hundred);
+    const Number t = blockPointsOf(k);
     const Number q = n.WholeOf([&](auto& r) __attribute__((always_inline)) {
       return r.Add(r.Div(t, p), n.Constant(kHalf));
     });

@@ -124,7 +124,7 @@ class Real6InDouble {
   [[gnu::always_inline]] static Number Load(const PerEnterprise<Real6>& table, int s) {
     using namespace real6_in_double_detail;
     Bits bits;
-    std::memcpy(&bits, &table[s], sizeof bits);
+    std::memcpy(&bits, At(table, s), sizeof bits);
     // ToDouble, lane by lane.
     return std::bit_cast<Number>(bits << kDroppedBits) * 0x1p894;
   }
@@ -132,7 +132,7 @@ class Real6InDouble {
     using namespace real6_in_double_detail;
     // FromDouble, lane by lane.
     const Bits real6 = std::bit_cast<Bits>(v * 0x1p-894 + 0.0) >> kDroppedBits;
-    std::memcpy(static_cast<void*>(&table[s]), &real6, sizeof real6);
+    std::memcpy(static_cast<void*>(At(table, s)), &real6, sizeof real6);
   }
   // A whole table of the game state made double, and back.
   [[gnu::always_inline]] static void Load(const PerEnterprise<Real6>& table,
@@ -146,14 +146,14 @@ class Real6InDouble {
 
   [[gnu::always_inline]] static Number Get(const PerEnterprise<double>& table, int s) {
     Number v;
-    std::memcpy(&v, &table[s], sizeof v);
+    std::memcpy(&v, At(table, s), sizeof v);
     return v;
   }
   [[gnu::always_inline]] static void Put(PerEnterprise<double>& table, int s, Number v) {
-    std::memcpy(&table[s], &v, sizeof v);
+    std::memcpy(At(table, s), &v, sizeof v);
   }
   [[gnu::always_inline]] static void PutFlags(PerEnterprise<bool>& table, int s, Mask m) {
-    for (int k = 0; k < kWidth; ++k) table[s + k] = m[k] != 0;
+    for (int k = 0; k < kWidth; ++k) At(table, s)[k] = m[k] != 0;
   }
   [[gnu::always_inline]] static const PerEnterprise<double>& Popularity() {
     static const PerEnterprise<double> popularity = [] {
@@ -316,6 +316,13 @@ class Real6InDouble {
   using Bits = typename real6_in_double_detail::Lanes<kWidth>::Bits;
 
   // The top bit set where x has at most 13 significant bits.
+  // Enterprise s of a table and those after it, without PerEnterprise's check of the index: the
+  // rules go from 1 to 32 in steps of kWidth, which divides 32.
+  template <typename Table>
+  [[gnu::always_inline]] static auto* At(Table& table, int s) {
+    return table.Values().data() + (s - 1);
+  }
+
   // A mask as bits: worked on as bits, masks stay in the vector registers on every machine.
   [[gnu::always_inline]] static Bits AsBits(Mask m) { return std::bit_cast<Bits>(m); }
 

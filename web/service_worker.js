@@ -25,9 +25,11 @@ self.addEventListener("activate", (event) => {
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET") return;
+  // The page, whatever query a link to it carries.
   const url = new URL(request.url);
+  const path = url.origin + url.pathname;
   const isPage = request.mode === "navigate" &&
-    (url.href === self.registration.scope || url.href === self.registration.scope + "index.html");
+    (path === self.registration.scope || path === self.registration.scope + "index.html");
   if (isPage) {
     event.respondWith(fetch(request).catch(() =>
       caches.open(Version).then((cache) => cache.match("./"))

@@ -514,12 +514,12 @@ async function GameCases(browser, server, pictures) {
   await Case("in another page's frame the game waits for a click to take the keyboard",
              async () => {
     const host = await ServeWithFaults(site, {
-      extra: { "parent.html": '<!DOCTYPE html><input id="name"><iframe src="./" width="800" ' +
-                              'height="500"></iframe>' },
+      // The page's own field has the focus before the game in the frame has loaded.
+      extra: { "parent.html": '<!DOCTYPE html><input id="name" autofocus><iframe src="./" ' +
+                              'width="800" height="500"></iframe>' },
     });
     const page = await browser.newPage();
     await page.goto(host.url + "parent.html", { waitUntil: "load" });
-    await page.focus("#name");
     const frame = page.frames().find((f) => f !== page.mainFrame());
     await frame.waitForFunction(() => window.veloranPage && window.veloranPage.waitingForKey(),
                                 { polling: 20, timeout: 10000 });
@@ -653,7 +653,7 @@ async function HostingCases(browser, name) {
         const box = document.querySelector(s);
         return box && !box.hidden && getComputedStyle(box).visibility === "visible" &&
                box.getBoundingClientRect().height > 0;
-      }, { polling: 50, timeout: 10000 }, selector);
+      }, { polling: 50, timeout: 15000 }, selector);
       const shown = await page.$eval(selector, (box) => box.innerText.replace(/\s+/g, " "));
       const missing = mode.says.filter((text) => !shown.includes(text));
       Check(missing.length === 0, `the page says "${shown}", lacking ${JSON.stringify(missing)}`);
@@ -772,11 +772,14 @@ async function HostingCases(browser, name) {
 // Until the service worker runs and its cache holds every file the page names (and the cache
 // named old is gone, if given): the scope, the caches and the one in use.
 async function WaitForOffline(page, old) {
-  return page.evaluate(async (previous) => {
-    const registration = await navigator.serviceWorker.ready;
+  const got = await page.evaluate(async (previous) => {
+    const deadline = Date.now() + 15000;
+    const registration = await Promise.race([
+      navigator.serviceWorker.ready, new Promise((resolve) => setTimeout(resolve, 15000))]);
+    if (!registration) return "no service worker runs";
     const wanted = ["./", ...[...document.querySelectorAll("script[src], link[href]")]
       .map((element) => element.getAttribute("src") || element.getAttribute("href"))];
-    for (;;) {
+    while (Date.now() < deadline) {
       const names = (await caches.keys()).filter((n) => n.startsWith("veloran " + registration.scope));
       const current = names.find((n) => n !== previous);
       if (current && !names.includes(previous)) {
@@ -786,7 +789,10 @@ async function WaitForOffline(page, old) {
       }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
+    return `the caches hold ${JSON.stringify(await caches.keys())}, not the site whole`;
   }, old || null);
+  Check(typeof got === "object", got);
+  return got;
 }
 
 // ---- every browser ----

@@ -162,7 +162,8 @@ export async function ServeWithFaults(site, faults = {}) {
   };
 }
 
-export async function LaunchBrowser(name) {
+// Chromium unless named otherwise ("firefox").
+export async function LaunchBrowser(name = "chromium") {
   let puppeteer;
   try {
     puppeteer = (await import("puppeteer-core")).default;

@@ -25,13 +25,6 @@ struct KeyPress {
   std::uint8_t Row = 0;
 };
 
-struct ClockTime {
-  int Hours = 0;
-  int Minutes = 0;
-  int Seconds = 0;
-  int Hundredths = 0;
-};
-
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -46,7 +39,8 @@ class Backend {
   virtual void ToneOff() = 0;
   // Sleeps without reading keys: keys typed meanwhile stay buffered.
   virtual void Sleep(int milliseconds) = 0;
-  virtual ClockTime Now() = 0;
+  // The local time of day in hundredths of a second since midnight.
+  virtual std::uint32_t Now() = 0;
 };
 
 // The backend the kit talks to; tests install a headless one, main a terminal.

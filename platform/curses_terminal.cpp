@@ -1,16 +1,12 @@
 #include "platform/curses_terminal.h"
 
 #include <curses.h>
-#include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -18,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,105 +21,16 @@
 
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "platform/terminal_description.h"
+#include "platform/terminal_glyphs.h"
+#include "platform/terminal_input.h"
 #include "platform/terminal_painter.h"
+#include "platform/terminal_signals.h"
+#include "platform/type_ahead.h"
 
 namespace veloran {
 
 namespace {
-
-// Signals only set these and wake the key or sleep wait through the pipe; everything else
-// happens on the main path, where curses may be called.
-volatile std::sig_atomic_t terminationSignal = 0;
-volatile std::sig_atomic_t windowChanged = 0;
-volatile std::sig_atomic_t suspendAsked = 0;
-volatile std::sig_atomic_t continued = 0;
-int wakeRead = -1;
-int wakeWrite = -1;
-
-// What puts the terminal back from inside a signal handler, where curses may not be called:
-// the modes the shell had and the bytes that leave curses mode, worked out beforehand.
-termios shellModes{};
-bool haveShellModes = false;
-char emergencyLeave[512] = {};
-std::size_t emergencyLeaveLength = 0;
-
-// The signals that end a program by default and come from outside: each ends the game on the
-// main path, the terminal given back first.
-std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
-                              SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO};
-#ifdef SIGPWR
-  signals.push_back(SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-  signals.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGRTMIN
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
-#endif
-  return signals;
-}
-// Faults of the program itself: the terminal is put back as well as a handler can, and the
-// signal then takes its course.
-constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                              SIGTRAP, SIGSYS, SIGABRT};
-
-// Async-signal-safe: drops output the terminal has not taken, sends the leaving bytes without
-// waiting for a terminal that does not read, and puts the shell's modes back.
-void EmergencyRestore() {
-  tcflush(STDOUT_FILENO, TCOFLUSH);
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, emergencyLeave, emergencyLeaveLength);
-  if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
-  if (haveShellModes) tcsetattr(STDIN_FILENO, TCSANOW, &shellModes);
-}
-
-void Wake() {
-  if (wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(wakeWrite, &byte, 1);
-  }
-}
-
-void OnSignal(int sig) {
-  const int savedErrno = errno;
-  if (sig == SIGWINCH) {
-    windowChanged = 1;
-  } else if (sig == SIGTSTP) {
-    suspendAsked = 1;
-  } else if (sig == SIGCONT) {
-    continued = 1;
-  } else if (terminationSignal == 0) {
-    terminationSignal = sig;
-    // The main path ends the game within moments; if it cannot, because the terminal takes
-    // no output and curses waits to write, the alarm ends it in one second.
-    alarm(1);
-  } else if (sig == SIGALRM) {
-    EmergencyRestore();
-    _exit(128 + terminationSignal);
-  }
-  Wake();
-  errno = savedErrno;
-}
-
-void OnFault(int sig) {
-  EmergencyRestore();
-  // The handler was reset on entry: the signal raised again ends the program as it would have.
-  raise(sig);
-}
-
-void DrainWakePipe() {
-  char buffer[64];
-  while (read(wakeRead, buffer, sizeof buffer) > 0) {
-  }
-}
-
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
 
 // Bytes for the terminal, in one write where it takes them.
 void SendRaw(const std::string& text) {
@@ -139,48 +45,11 @@ void SendRaw(const std::string& text) {
   }
 }
 
-// Keys are held back while the game pauses (a refused key's warble, a message's pause): the
-// newest few stay typed ahead, the rest go without a sound, so that no backlog builds up that
-// the player would wait for.
-constexpr std::size_t kTypeAheadWhilePausing = 4;
-constexpr std::size_t kTypeAhead = 64;
-
 }  // namespace
-
-void CursesKeyInput::Prepare() {
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  for (const ExtraSequence& extra : ExtraKeySequences()) {
-    if (key_defined(extra.Text) == 0) define_key(extra.Text, extra.Code);
-  }
-}
-
-CursesKeyInput::CursesKeyInput() : window_(newpad(1, 1)) {
-  auto* window = static_cast<WINDOW*>(window_);
-  keypad(window, TRUE);
-  nodelay(window, TRUE);
-}
-
-CursesKeyInput::~CursesKeyInput() {
-  delwin(static_cast<WINDOW*>(window_));
-}
-
-CursesKeyInput::Got CursesKeyInput::Next(std::vector<KeyPress>& out) {
-  const int code = wgetch(static_cast<WINDOW*>(window_));
-  if (code == ERR) {
-    decoder_.Idle(out);
-    return Got::Nothing;
-  }
-  if (code == KEY_RESIZE) return Got::Resize;
-  if (code == KEY_MOUSE) return Got::Mouse;
-  const char* name = code > KEY_MAX ? keyname(code) : nullptr;
-  decoder_.Feed(code, name != nullptr ? name : "", out);
-  return Got::Keys;
-}
 
 struct CursesTerminal::Impl {
   SCREEN* screen = nullptr;
   bool restored = false;
-  bool utf8 = false;
   bool toneSounding = false;
   bool tooSmall = false;
   bool givenBack = false;  // the terminal is given back (at the end, or while stopped)
@@ -188,18 +57,14 @@ struct CursesTerminal::Impl {
   // can bring one, which the wait sees.
   bool drained = false;
   bool altScreen = false;  // the terminal keeps the shell's screen aside for us
-  // Keys taken from the terminal but not read by the game yet.
-  std::deque<KeyPress> typed;
+  TypeAhead typed;
   std::vector<KeyPress> decoded;
   std::optional<CursesKeyInput> input;  // once curses has a screen
-  std::string cursorStyleReset;
-  std::string clearScreen;  // for terminals without an alternate screen
-  std::string mouseOn;      // where the terminal reports the mouse to us
+  std::string clearScreen;              // for terminals without an alternate screen
+  std::string mouseOn;                  // where the terminal reports the mouse to us
   std::string mouseOff;
   std::string stopLeave;   // what leaves the game's screen and modes for a stop
   std::string stopReturn;  // and what takes them back after it
-  std::vector<int> endingSignals = EndingSignals();
-  std::vector<struct sigaction> previous;
 
   ScreenMemory::Cells cells{};
   CursorView cursor;
@@ -215,32 +80,11 @@ struct CursesTerminal::Impl {
     output.clear();
   }
 
-  void DrawTooSmall() {
-    tooSmall = true;
-    const std::string message = "Okno terminalu je prilis male: VELORAN potrebuje alespon " +
-                                std::to_string(MinColumns) + "x" + std::to_string(MinRows) +
-                                " znaku, toto ma " + std::to_string(COLS) + "x" +
-                                std::to_string(LINES) + ". Zvetste je, prosim.";
-    // Broken between words where the width allows.
-    std::vector<std::string> text;
-    std::size_t start = 0;
-    while (start < message.size() && static_cast<int>(text.size()) < LINES) {
-      std::size_t end = message.size();
-      if (end - start > static_cast<std::size_t>(COLS)) {
-        end = message.rfind(' ', start + static_cast<std::size_t>(COLS));
-        if (end == std::string::npos || end <= start) end = start + static_cast<std::size_t>(COLS);
-      }
-      text.push_back(message.substr(start, end - start));
-      start = end;
-      while (start < message.size() && message[start] == ' ') ++start;
-    }
-    painter->PaintText(text, COLS, output);
-    Send();
-  }
-
   void Draw() {
     if (COLS < MinColumns || LINES < MinRows) {
-      DrawTooSmall();
+      tooSmall = true;
+      painter->PaintText(TooSmallMessage(COLS, LINES), COLS, output);
+      Send();
       return;
     }
     tooSmall = false;
@@ -250,7 +94,7 @@ struct CursesTerminal::Impl {
   }
 
   void FollowWindowSize() {
-    windowChanged = 0;
+    TakeWindowChange();
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       // Not resizeterm: it queues a KEY_RESIZE of its own for every call.
@@ -291,7 +135,7 @@ struct CursesTerminal::Impl {
   // everything drawn anew.
   void Retake() {
     givenBack = false;
-    continued = 0;
+    TakeContinued();
     reset_prog_mode();
     SendRaw(stopReturn);
     FollowWindowSize();
@@ -300,7 +144,6 @@ struct CursesTerminal::Impl {
   // Ctrl+Z or SIGTSTP: the terminal given back, the program stopped as the shell expects, and
   // on fg the game as it was.
   void Suspend() {
-    suspendAsked = 0;
     Leave(false);
     struct sigaction stop = {};
     stop.sa_handler = SIG_DFL;
@@ -312,27 +155,27 @@ struct CursesTerminal::Impl {
     kill(0, SIGTSTP);
     sigaction(SIGTSTP, &ours, nullptr);
     // Ended while stopped: the terminal is the shell's already.
-    if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
+    if (TerminationSignal() != 0) throw ProgramEnd{128 + TerminationSignal()};
     Retake();
   }
 
   // Ends the program if a signal asked for it; follows a window size change, a stop and a
   // return from one.
   void CheckSignals() {
-    if (terminationSignal != 0) throw ProgramEnd{128 + terminationSignal};
-    if (suspendAsked != 0) Suspend();
-    if (continued != 0) {
+    if (TerminationSignal() != 0) throw ProgramEnd{128 + TerminationSignal()};
+    if (TakeSuspendRequest()) Suspend();
+    if (TakeContinued()) {
       // Stopped by a signal that cannot be caught: the shell has had the terminal since.
       Leave(false);
       Retake();
     }
-    if (windowChanged != 0) FollowWindowSize();
+    if (TakeWindowChange()) FollowWindowSize();
   }
 
   // Blocks until a key may be there or a signal came (or the timeout, in milliseconds, ran
   // out); reads nothing from the terminal.
   void Wait(bool forKey, int timeout) {
-    pollfd fds[2] = {{wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    pollfd fds[2] = {{WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     const int n = poll(fds, forKey ? 2 : 1, timeout);
     if (n <= 0) return;
     if (fds[0].revents != 0) DrainWakePipe();
@@ -341,37 +184,9 @@ struct CursesTerminal::Impl {
     }
   }
 
-  void InstallSignals() {
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    std::vector<int> all = endingSignals;
-    all.insert(all.end(), {SIGWINCH, SIGTSTP, SIGCONT});
-    // Handlers see one signal at a time, so that the alarm cannot cut into the first one.
-    for (const int sig : all) sigaddset(&action.sa_mask, sig);
-    struct sigaction fault = {};
-    fault.sa_handler = OnFault;
-    sigemptyset(&fault.sa_mask);
-    fault.sa_flags = SA_RESETHAND | SA_NODEFER;
-    previous.resize(all.size() + kFaultSignals.size());
-    std::size_t i = 0;
-    for (const int sig : all) sigaction(sig, &action, &previous[i++]);
-    for (const int sig : kFaultSignals) sigaction(sig, &fault, &previous[i++]);
-  }
-
-  void RestoreSignals() {
-    std::vector<int> all = endingSignals;
-    all.insert(all.end(), {SIGWINCH, SIGTSTP, SIGCONT});
-    all.insert(all.end(), kFaultSignals.begin(), kFaultSignals.end());
-    for (std::size_t i = 0; i < all.size() && i < previous.size(); ++i) {
-      sigaction(all[i], &previous[i], nullptr);
-    }
-  }
-
   // The bytes a signal handler sends to leave curses mode, from the terminal's description,
   // and those of a stop and the return from it.
-  void PrepareLeaving() {
+  void PrepareLeaving(const std::string& cursorStyleReset) {
     std::string text;
     for (const char* name : {"sgr0", "rmkx", "cnorm"})
       text += WithPadding(TerminalCapability(name));
@@ -379,9 +194,7 @@ struct CursesTerminal::Impl {
     text += cursorStyleReset;
     text += altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen;
     // CAN first: whatever sequence output was cut in ends there.
-    const std::string emergency = "\030" + text;
-    emergencyLeaveLength = std::min(emergency.size(), sizeof emergencyLeave);
-    std::memcpy(emergencyLeave, emergency.data(), emergencyLeaveLength);
+    SetEmergencyLeave("\030" + text);
     // For a stop the cursor is curses' to show, and the keypad's mode goes and comes back
     // with curses' shell and program modes.
     stopLeave = mouseOff + (altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen);
@@ -400,56 +213,15 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
     error = "the terminal type is not set (TERM)";
     return nullptr;
   }
-
-  int pipeFds[2];
-  // pipe and fcntl rather than pipe2, which macOS lacks.
-  if (pipe(pipeFds) != 0) {
-    error = std::string("cannot make the pipe that signals wake the game through: ") +
-            std::strerror(errno);
-    return nullptr;
-  }
-  for (const int fd : pipeFds) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  auto impl = std::make_unique<Impl>();
-  wakeRead = pipeFds[0];
-  wakeWrite = pipeFds[1];
-  terminationSignal = 0;
-  windowChanged = 0;
-  suspendAsked = 0;
-  continued = 0;
-  haveShellModes = tcgetattr(STDIN_FILENO, &shellModes) == 0;
   // Ours before curses starts, so that curses keeps its own handlers out of the way.
-  impl->InstallSignals();
-
+  if (!InstallSignalHandlers(error)) return nullptr;
+  auto impl = std::make_unique<Impl>();
   auto giveUp = [&](std::string why) {
-    impl->RestoreSignals();
-    close(wakeRead);
-    close(wakeWrite);
-    wakeRead = wakeWrite = -1;
+    RestoreSignalHandlers();
     error = std::move(why);
     return nullptr;
   };
-  // A look at the description first, which writes nothing: the game needs cursor addressing.
-  int status = 0;
-  errno = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    // curses may have tried other places after the open that failed, and errno tells of the
-    // last: whether a file could be opened at all is asked directly.
-    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int probeError = errno;
-    if (probe >= 0) close(probe);
-    if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
-      return giveUp(std::string("cannot read the terminal's description: ") +
-                    std::strerror(probeError));
-    }
-    return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
-  }
-  const bool addressable = TerminalCapability("cup") != nullptr;
-  del_curterm(cur_term);
-  if (!addressable)
-    return giveUp(std::string("cannot use the terminal type \"") + term + "\" (TERM)");
+  if (std::string why = CheckTerminalType(term); !why.empty()) return giveUp(why);
   // The size is the terminal's own, whatever LINES and COLUMNS a shell has exported.
   use_env(FALSE);
   use_tioctl(TRUE);
@@ -461,31 +233,21 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
   }
   set_term(impl->screen);
 
-  impl->utf8 = LocaleIsUtf8();
   impl->altScreen = TerminalCapability("smcup") != nullptr;
   if (!impl->altScreen) {
     impl->clearScreen = WithPadding(TerminalCapability("clear"));
   }
   TerminalControls controls = TerminalControls::OfCurrentTerminal();
-  impl->cursorStyleReset = controls.CursorStyleReset;
   raw();
   noecho();
   nonl();
   CursesKeyInput::Prepare();
   impl->input.emplace();
-  // The mouse where the terminal reports it: presses only, so that no click waits to be told
-  // from a double click.
-  if (TerminalCapability("kmous") != nullptr &&
-      mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr) != 0) {
-    mouseinterval(0);
-    const char* mode = TerminalCapability("XM");
-    impl->mouseOn = mode != nullptr ? WithPadding(tiparm(mode, 1)) : "\033[?1000h";
-    impl->mouseOff = mode != nullptr ? WithPadding(tiparm(mode, 0)) : "\033[?1000l";
-  }
+  CursesKeyInput::StartMouse(impl->mouseOn, impl->mouseOff);
   // curses' colours are not started: the painter sets them, and the user's palette stays as
   // it is, no entry ever redefined.
-  impl->PrepareLeaving();
-  const TerminalGlyphs glyphs = GlyphsFor(impl->utf8, controls.AlternateSet);
+  impl->PrepareLeaving(controls.CursorStyleReset);
+  const TerminalGlyphs glyphs = GlyphsFor(LocaleIsUtf8(), controls.AlternateSet);
   impl->painter.emplace(std::move(controls), glyphs);
   impl->Draw();
   return std::unique_ptr<CursesTerminal>(new CursesTerminal(std::move(impl)));
@@ -506,11 +268,7 @@ void CursesTerminal::Restore() {
   // Keys not read are not for the shell; but a game ended while stopped is in the background,
   // and the shell's input is not ours to drop.
   if (tcgetpgrp(STDIN_FILENO) == getpgrp()) tcflush(STDIN_FILENO, TCIFLUSH);
-  alarm(0);
-  impl_->RestoreSignals();
-  close(wakeRead);
-  close(wakeWrite);
-  wakeRead = wakeWrite = -1;
+  RestoreSignalHandlers();
 }
 
 void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& cursor) {
@@ -526,46 +284,27 @@ void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& curso
 // that each cost a warble or a message box cannot hold it back. Ctrl+Z suspends the game and
 // Ctrl+\ quits it, as they would any program on a terminal.
 void CursesTerminal::TakeTypedKeys(bool pausing) {
-  std::deque<KeyPress>& typed = impl_->typed;
+  TypeAhead& typed = impl_->typed;
   std::vector<KeyPress>& decoded = impl_->decoded;
-  const std::size_t room = pausing ? kTypeAheadWhilePausing : kTypeAhead;
-  while (typed.size() > room) typed.pop_front();
+  typed.Trim(pausing);
   for (;;) {
     decoded.clear();
-    const CursesKeyInput::Got got = impl_->input->Next(decoded);
+    const CursesKeyInput::Got got =
+        impl_->input->Next(decoded, impl_->painter->OriginLeft(), impl_->painter->OriginTop());
     if (got == CursesKeyInput::Got::Resize) {
       // As on SIGWINCH: the size taken anew and every cell handed to curses again.
       impl_->FollowWindowSize();
       continue;
     }
-    if (got == CursesKeyInput::Got::Mouse) {
-      MEVENT event{};
-      if (getmouse(&event) == OK) {
-        // The first button's press and the wheel, with the cell of the screen they came
-        // from; whatever lies off the screen counts as no cell.
-        const int column = event.x - impl_->painter->OriginLeft() + 1;
-        const int row = event.y - impl_->painter->OriginTop() + 1;
-        const bool onScreen =
-            column >= 1 && column <= ScreenColumns && row >= 1 && row <= ScreenRows;
-        auto report = [&](std::uint8_t scan) {
-          decoded.push_back(KeyPress{0, scan, static_cast<std::uint8_t>(onScreen ? column : 0),
-                                     static_cast<std::uint8_t>(onScreen ? row : 0)});
-        };
-        if ((event.bstate & BUTTON4_PRESSED) != 0) report(ScanWheelUp);
-        if ((event.bstate & BUTTON5_PRESSED) != 0) report(ScanWheelDown);
-        if ((event.bstate & BUTTON1_PRESSED) != 0 && onScreen) report(ScanMouseClick);
-      }
-    }
     for (const KeyPress key : decoded) {
       if (key.Char == KeyCtrlC) {
-        typed.assign(1, key);
-      } else if (key.Char == 26) {
-        suspendAsked = 1;
-      } else if (key.Char == 28) {
-        if (terminationSignal == 0) terminationSignal = SIGQUIT;
+        typed.BreakIn(key);
+      } else if (key.Char == KeyCtrlZ) {
+        RequestSuspend();
+      } else if (key.Char == KeyCtrlBackslash) {
+        EndAsForSignal(SIGQUIT);
       } else if (!impl_->tooSmall) {  // while the game cannot be seen, keys would act blind
-        typed.push_back(key);
-        if (typed.size() > room) typed.pop_front();
+        typed.Add(key, pausing);
       }
     }
     if (got == CursesKeyInput::Got::Nothing) {
@@ -578,20 +317,16 @@ void CursesTerminal::TakeTypedKeys(bool pausing) {
 KeyPress CursesTerminal::ReadKey() {
   for (;;) {
     impl_->CheckSignals();
-    if (!impl_->drained || !impl_->typed.empty()) TakeTypedKeys(false);
+    if (!impl_->drained || !impl_->typed.Empty()) TakeTypedKeys(false);
     impl_->CheckSignals();
-    if (!impl_->typed.empty()) {
-      const KeyPress key = impl_->typed.front();
-      impl_->typed.pop_front();
-      return key;
-    }
+    if (!impl_->typed.Empty()) return impl_->typed.Take();
     impl_->Wait(true, -1);
     impl_->drained = false;
   }
 }
 
 void CursesTerminal::DrainInput() {
-  impl_->typed.clear();
+  impl_->typed.Clear();
   flushinp();
 }
 
@@ -624,13 +359,14 @@ void CursesTerminal::Sleep(int milliseconds) {
   }
 }
 
-ClockTime CursesTerminal::Now() {
+std::uint32_t CursesTerminal::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
-  return ClockTime{local.tm_hour, local.tm_min, local.tm_sec,
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  const auto seconds = static_cast<std::uint32_t>((local.tm_hour * 60 + local.tm_min) * 60 +
+                                                  std::min(local.tm_sec, 59));
+  return seconds * 100 + static_cast<std::uint32_t>(now.tv_nsec / 10'000'000);
 }
 
 }  // namespace veloran

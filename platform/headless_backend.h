@@ -38,7 +38,9 @@ class HeadlessBackend : public Backend {
 
   const std::vector<BackendEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
-  void SetClock(ClockTime now) { now_ = now; }
+  void SetClock(int hours, int minutes, int seconds, int hundredths) {
+    now_ = static_cast<std::uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths);
+  }
   // Called at every present and before every key read: lets a test look at each screen a
   // player sees and at the screen that reads each key.
   std::function<void()> OnPresent;
@@ -51,14 +53,14 @@ class HeadlessBackend : public Backend {
   void ToneOn(int hertz) override;
   void ToneOff() override;
   void Sleep(int milliseconds) override;
-  ClockTime Now() override { return now_; }
+  std::uint32_t Now() override { return now_; }
 
   const CursorView& LastCursor() const { return cursor_; }
 
  private:
   std::deque<KeyPress> keys_;
   std::vector<BackendEvent> events_;
-  ClockTime now_;
+  std::uint32_t now_ = 0;
   CursorView cursor_;
 };
 

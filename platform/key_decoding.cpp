@@ -283,7 +283,7 @@ std::optional<KeyPress> DecodeCursesKey(bool isKeyCode, std::uint32_t code) {
       return KeyPress{KeyEnter, 0};
     case KEY_SUSPEND:
       // Ctrl+Z, where the description names it the suspend key (Linux console, PuTTY).
-      return KeyPress{26, 0};
+      return KeyPress{KeyCtrlZ, 0};
     default:
       return std::nullopt;
   }

@@ -232,7 +232,7 @@ void ToneOff() {
   InstalledBackend().ToneOff();
 }
 
-ClockTime TimeOfDayNow() {
+std::uint32_t TimeOfDayNow() {
   return InstalledBackend().Now();
 }
 

@@ -73,6 +73,7 @@ void CursorHidden();
 void Pause(int milliseconds);
 void ToneOn(int hertz);
 void ToneOff();
-ClockTime TimeOfDayNow();
+// The time of day in hundredths of a second since midnight.
+std::uint32_t TimeOfDayNow();
 
 }  // namespace veloran

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/curses_terminal.h"
 #include "platform/key_decoding.h"
+#include "platform/terminal_input.h"
 
 namespace veloran {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <curses.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -45,6 +44,12 @@ void SendRaw(const std::string& text) {
   }
 }
 
+// Asks a terminal whether it is well (DSR): it answers once it has read everything before.
+constexpr const char* kStatusRequest = "\033[5n";
+// How long a frame may wait for the terminal to take the one before; a terminal that has
+// stopped answering holds the game back no longer than this.
+constexpr std::int64_t kStatusPatience = 3000;
+
 }  // namespace
 
 struct CursesTerminal::Impl {
@@ -53,25 +58,33 @@ struct CursesTerminal::Impl {
   bool toneSounding = false;
   bool tooSmall = false;
   bool givenBack = false;  // the terminal is given back (at the end, or while stopped)
-  // curses had no key left when last asked, and nothing has been read since: only new bytes
-  // can bring one, which the wait sees.
-  bool drained = false;
   bool altScreen = false;  // the terminal keeps the shell's screen aside for us
   TypeAhead typed;
-  std::vector<KeyPress> decoded;
-  std::optional<CursesKeyInput> input;  // once curses has a screen
-  std::string clearScreen;              // for terminals without an alternate screen
-  std::string mouseOn;                  // where the terminal reports the mouse to us
-  std::string mouseOff;
-  std::string stopLeave;   // what leaves the game's screen and modes for a stop
-  std::string stopReturn;  // and what takes them back after it
+  KeyPress lastRead;  // the key the game read last
+  std::vector<TerminalEvent> events;
+  std::optional<TerminalInput> input;  // once curses has a screen
+  std::string clearScreen;             // for terminals without an alternate screen
+  std::string reportsOn;               // the mouse and bracketed paste, where the terminal has them
+  std::string reportsOff;
+  std::string stopLeave;   // what leaves the game's screen for a stop
+  std::string stopReturn;  // and what takes it and the reports back after it
+
+  // Frames are not sent faster than the terminal takes them (a slow serial line or SSH link):
+  // after each frame the terminal is asked for its status, and until it answers, the next
+  // frame waits and the newest screen goes in its place. Where the terminal has never
+  // answered, every frame goes at once.
+  bool asksStatus = false;  // the description says the terminal answers
+  bool answers = false;     // it has answered
+  bool awaiting = false;    // a request has had no answer yet
+  std::int64_t askedAt = 0;
+  bool deferred = false;  // a frame waits for the answer
 
   ScreenMemory::Cells cells{};
   CursorView cursor;
   bool hasScreen = false;
-  // curses reads the keys and keeps the modes; the cells go to the terminal through the
-  // painter, which sends only what changed and keeps the colours from one update to the next
-  // (curses' update ends each time with the attributes reset, 14 bytes more than a typed digit).
+  // curses keeps the modes; the cells go to the terminal through the painter, which sends only
+  // what changed and keeps the colours from one update to the next (curses' update ends each
+  // time with the attributes reset, 14 bytes more than a typed digit).
   std::optional<TerminalPainter> painter;
   std::string output;
 
@@ -81,28 +94,67 @@ struct CursesTerminal::Impl {
   }
 
   void Draw() {
+    const std::int64_t now = SteadyMilliseconds();
+    if (answers && awaiting && now - askedAt < kStatusPatience) {
+      deferred = true;
+      return;
+    }
+    deferred = false;
     if (COLS < MinColumns || LINES < MinRows) {
       tooSmall = true;
       painter->PaintText(TooSmallMessage(COLS, LINES), COLS, output);
-      Send();
-      return;
+    } else {
+      tooSmall = false;
+      if (hasScreen) painter->Paint(cells, cursor, LINES, COLS, output);
     }
-    tooSmall = false;
-    if (!hasScreen) return;
-    painter->Paint(cells, cursor, LINES, COLS, output);
+    if (output.empty()) return;
+    if (asksStatus && !awaiting) {
+      output += kStatusRequest;
+      awaiting = true;
+      askedAt = now;
+    }
     Send();
+  }
+
+  // Everything drawn anew: what the terminal shows is not known (a resize, a stop, a foreign
+  // program's writing).
+  void Redraw() {
+    painter->Forget();
+    Draw();
+  }
+
+  void StatusAnswered() {
+    awaiting = false;
+    answers = true;
+    if (deferred) Draw();
   }
 
   void FollowWindowSize() {
     TakeWindowChange();
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      // Not resizeterm: it queues a KEY_RESIZE of its own for every call.
-      resize_term(size.ws_row, size.ws_col);
-    }
+    int height = 0;
+    int width = 0;
+    // Not resizeterm: it queues a KEY_RESIZE of its own for every call.
+    if (TerminalSize(height, width)) resize_term(height, width);
     // The terminal may have reflowed what it showed.
-    painter->Forget();
-    Draw();
+    Redraw();
+  }
+
+  // An answer still on its way would reach the shell as typed text: it is waited for, a
+  // moment where the terminal has never answered.
+  void AwaitStatusAnswer() {
+    const std::int64_t end = SteadyMilliseconds() + (answers ? 1000 : 100);
+    for (std::int64_t now = SteadyMilliseconds(); awaiting && now < end;
+         now = SteadyMilliseconds()) {
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(end - now)) <= 0) continue;
+      events.clear();
+      if (!input->Take(events)) return;
+      for (const TerminalEvent& event : events) {
+        if (event.What == TerminalEvent::Kind::Ready) awaiting = false;
+      }
+    }
+    awaiting = false;
+    deferred = false;
   }
 
   // Everything of ours off the terminal, then curses' own leaving: the cursor's style, the
@@ -119,7 +171,9 @@ struct CursesTerminal::Impl {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
+    AwaitStatusAnswer();
     painter->Leave(output);
+    output += reportsOff;
     Send();
     if (forGood) {
       endwin();
@@ -131,7 +185,7 @@ struct CursesTerminal::Impl {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 
-  // The terminal taken back after a stop: the game's modes, its screen and the mouse, and
+  // The terminal taken back after a stop: the game's modes, its screen and the reports, and
   // everything drawn anew.
   void Retake() {
     givenBack = false;
@@ -172,15 +226,84 @@ struct CursesTerminal::Impl {
     if (TakeWindowChange()) FollowWindowSize();
   }
 
-  // Blocks until a key may be there or a signal came (or the timeout, in milliseconds, ran
-  // out); reads nothing from the terminal.
-  void Wait(bool forKey, int timeout) {
+  // Blocks until input may be there or a signal came, the timeout (in milliseconds, -1 for
+  // none) ran out, or the decoder or a waiting frame has something to do; reads nothing.
+  void Wait(int timeout) {
+    const auto sooner = [&timeout](std::int64_t left) {
+      if (left < 0) return;
+      const int bounded = static_cast<int>(std::min<std::int64_t>(left, 1 << 30));
+      if (timeout < 0 || bounded < timeout) timeout = bounded;
+    };
+    sooner(input->TimeToDeadline());
+    if (deferred)
+      sooner(std::max<std::int64_t>(0, askedAt + kStatusPatience - SteadyMilliseconds()));
     pollfd fds[2] = {{WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    const int n = poll(fds, forKey ? 2 : 1, timeout);
+    const int n = poll(fds, 2, timeout);
     if (n <= 0) return;
     if (fds[0].revents != 0) DrainWakePipe();
-    if (forKey && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       throw ProgramEnd{128 + SIGHUP};  // the terminal has gone
+    }
+    if (deferred && SteadyMilliseconds() - askedAt >= kStatusPatience) Draw();
+  }
+
+  // A key the backend keeps for itself, or one for the game. Ctrl+C breaks in at once, as the
+  // break key did on DOS: whatever was typed before it is dropped, so a long queue of keys
+  // that each cost a warble or a message box cannot hold it back. Ctrl+Z suspends the game and
+  // Ctrl+\ quits it, as they would any program on a terminal, and Ctrl+L draws the screen
+  // anew, as in curses programs, after another program wrote over it.
+  void TakeKey(const KeyPress& key) {
+    if (key.Paste == 0) {
+      switch (key.Char) {
+        case KeyCtrlC:
+          typed.BreakIn(key);
+          return;
+        case KeyCtrlZ:
+          RequestSuspend();
+          return;
+        case KeyCtrlBackslash:
+          EndAsForSignal(SIGQUIT);
+          return;
+        case KeyCtrlL:
+          Redraw();
+          return;
+        default:
+          break;
+      }
+    }
+    if (!tooSmall) typed.Add(key);  // while the game cannot be seen, keys would act blind
+  }
+
+  // A mouse report, as the cell of the screen it came from; whatever lies off the screen
+  // counts as no cell, and a click there as nothing.
+  void TakeMouse(const TerminalEvent& event) {
+    const int column = event.Column - painter->OriginLeft();
+    const int row = event.Row - painter->OriginTop();
+    const bool onScreen = painter->OriginLeft() >= 0 && ScreenMemory::Contains(column, row);
+    const std::uint8_t scan = event.What == TerminalEvent::Kind::Click     ? ScanMouseClick
+                              : event.What == TerminalEvent::Kind::WheelUp ? ScanWheelUp
+                                                                           : ScanWheelDown;
+    if (scan == ScanMouseClick && !onScreen) return;
+    TakeKey(KeyPress{0, scan, static_cast<std::uint8_t>(onScreen ? column : 0),
+                     static_cast<std::uint8_t>(onScreen ? row : 0)});
+  }
+
+  // Takes what the terminal has sent into the queue, the backend's own keys acted on.
+  void TakeInput() {
+    events.clear();
+    if (!input->Take(events)) throw ProgramEnd{128 + SIGHUP};  // the terminal has gone
+    for (const TerminalEvent& event : events) {
+      switch (event.What) {
+        case TerminalEvent::Kind::Key:
+          TakeKey(event.Key);
+          break;
+        case TerminalEvent::Kind::Ready:
+          StatusAnswered();
+          break;
+        default:
+          TakeMouse(event);
+          break;
+      }
     }
   }
 
@@ -190,15 +313,15 @@ struct CursesTerminal::Impl {
     std::string text;
     for (const char* name : {"sgr0", "rmkx", "cnorm"})
       text += WithPadding(TerminalCapability(name));
-    text += mouseOff;
+    text += reportsOff;
     text += cursorStyleReset;
     text += altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen;
     // CAN first: whatever sequence output was cut in ends there.
     SetEmergencyLeave("\030" + text);
     // For a stop the cursor is curses' to show, and the keypad's mode goes and comes back
     // with curses' shell and program modes.
-    stopLeave = mouseOff + (altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen);
-    stopReturn = (altScreen ? WithPadding(TerminalCapability("smcup")) : "") + mouseOn;
+    stopLeave = altScreen ? WithPadding(TerminalCapability("rmcup")) : clearScreen;
+    stopReturn = (altScreen ? WithPadding(TerminalCapability("smcup")) : "") + reportsOn;
   }
 };
 
@@ -222,7 +345,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
     return nullptr;
   };
   if (std::string why = CheckTerminalType(term); !why.empty()) return giveUp(why);
-  // The size is the terminal's own, whatever LINES and COLUMNS a shell has exported.
+  // The size is the terminal's own, whatever LINES and COLUMNS a shell has exported; only a
+  // terminal that does not know its size takes theirs (TerminalSize).
   use_env(FALSE);
   use_tioctl(TRUE);
   errno = 0;
@@ -232,18 +356,20 @@ std::unique_ptr<CursesTerminal> CursesTerminal::Open(std::string& error) {
                   (errno != 0 ? std::strerror(errno) : "no reason given"));
   }
   set_term(impl->screen);
+  if (int height = 0, width = 0; TerminalSize(height, width)) resize_term(height, width);
 
   impl->altScreen = TerminalCapability("smcup") != nullptr;
   if (!impl->altScreen) {
     impl->clearScreen = WithPadding(TerminalCapability("clear"));
   }
+  impl->asksStatus = AnswersStatusRequests();
   TerminalControls controls = TerminalControls::OfCurrentTerminal();
   raw();
   noecho();
   nonl();
-  CursesKeyInput::Prepare();
   impl->input.emplace();
-  CursesKeyInput::StartMouse(impl->mouseOn, impl->mouseOff);
+  TerminalInput::Reports(impl->reportsOn, impl->reportsOff);
+  SendRaw(impl->reportsOn);
   // curses' colours are not started: the painter sets them, and the user's palette stays as
   // it is, no entry ever redefined.
   impl->PrepareLeaving(controls.CursorStyleReset);
@@ -279,55 +405,26 @@ void CursesTerminal::Present(const ScreenMemory& screen, const CursorView& curso
   impl_->Draw();
 }
 
-// Takes the keys the terminal has ready into the queue. Ctrl+C breaks in at once, as the
-// break key did on DOS: whatever was typed before it is dropped, so a long queue of keys
-// that each cost a warble or a message box cannot hold it back. Ctrl+Z suspends the game and
-// Ctrl+\ quits it, as they would any program on a terminal.
-void CursesTerminal::TakeTypedKeys(bool pausing) {
-  TypeAhead& typed = impl_->typed;
-  std::vector<KeyPress>& decoded = impl_->decoded;
-  typed.Trim(pausing);
-  for (;;) {
-    decoded.clear();
-    const CursesKeyInput::Got got =
-        impl_->input->Next(decoded, impl_->painter->OriginLeft(), impl_->painter->OriginTop());
-    if (got == CursesKeyInput::Got::Resize) {
-      // As on SIGWINCH: the size taken anew and every cell handed to curses again.
-      impl_->FollowWindowSize();
-      continue;
-    }
-    for (const KeyPress key : decoded) {
-      if (key.Char == KeyCtrlC) {
-        typed.BreakIn(key);
-      } else if (key.Char == KeyCtrlZ) {
-        RequestSuspend();
-      } else if (key.Char == KeyCtrlBackslash) {
-        EndAsForSignal(SIGQUIT);
-      } else if (!impl_->tooSmall) {  // while the game cannot be seen, keys would act blind
-        typed.Add(key, pausing);
-      }
-    }
-    if (got == CursesKeyInput::Got::Nothing) {
-      impl_->drained = true;
-      return;
-    }
-  }
-}
-
 KeyPress CursesTerminal::ReadKey() {
   for (;;) {
     impl_->CheckSignals();
-    if (!impl_->drained || !impl_->typed.Empty()) TakeTypedKeys(false);
+    impl_->TakeInput();
     impl_->CheckSignals();
-    if (!impl_->typed.Empty()) return impl_->typed.Take();
-    impl_->Wait(true, -1);
-    impl_->drained = false;
+    if (!impl_->typed.Empty()) {
+      impl_->lastRead = impl_->typed.Take();
+      return impl_->lastRead;
+    }
+    impl_->Wait(-1);
   }
 }
 
 void CursesTerminal::DrainInput() {
   impl_->typed.Clear();
-  flushinp();
+  impl_->input->Drop();
+}
+
+void CursesTerminal::DropPaste(std::uint32_t paste) {
+  impl_->typed.DropPaste(paste);
 }
 
 void CursesTerminal::Bell() {
@@ -347,15 +444,16 @@ void CursesTerminal::ToneOff() {
 void CursesTerminal::Sleep(int milliseconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  // Keys typed meanwhile stay queued for the game, in order; a Ctrl+C among them is seen at
+  // once.
+  impl_->typed.Pause(impl_->lastRead);
   for (;;) {
     impl_->CheckSignals();
-    // Keys typed meanwhile stay queued for the game, a few of them; a Ctrl+C among them is
-    // seen at once.
-    TakeTypedKeys(true);
+    impl_->TakeInput();
     impl_->CheckSignals();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return;
-    impl_->Wait(true, static_cast<int>(left));
+    impl_->Wait(static_cast<int>(left));
   }
 }
 

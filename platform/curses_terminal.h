@@ -4,6 +4,7 @@
 // terminal_painter.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@ class CursesTerminal : public Backend {
   void Present(const ScreenMemory& screen, const CursorView& cursor) override;
   KeyPress ReadKey() override;
   void DrainInput() override;
+  void DropPaste(std::uint32_t paste) override;
   void Bell() override;
   void ToneOn(int hertz) override;
   void ToneOff() override;
@@ -36,7 +38,7 @@ class CursesTerminal : public Backend {
  private:
   struct Impl;
   explicit CursesTerminal(std::unique_ptr<Impl> impl);
-  void TakeTypedKeys(bool pausing);
+  void TakeInput();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -30,6 +30,8 @@ class HeadlessBackend : public Backend {
   void TypeText(std::string_view text);
   void Type(std::uint8_t ch);
   void TypeExtended(std::uint8_t scan);
+  // Text pasted into the terminal, each byte a character of one paste.
+  void Paste(std::string_view text);
   // Each key as the keyboard delivers it: a character, or 0 and a scan code.
   void Type(const std::vector<KeyPress>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
@@ -49,6 +51,7 @@ class HeadlessBackend : public Backend {
   void Present(const ScreenMemory& screen, const CursorView& cursor) override;
   KeyPress ReadKey() override;
   void DrainInput() override;
+  void DropPaste(std::uint32_t paste) override;
   void Bell() override;
   void ToneOn(int hertz) override;
   void ToneOff() override;
@@ -61,6 +64,7 @@ class HeadlessBackend : public Backend {
   std::deque<KeyPress> keys_;
   std::vector<BackendEvent> events_;
   std::uint32_t now_ = 0;
+  std::uint32_t pastes_ = 0;
   CursorView cursor_;
 };
 

@@ -3,10 +3,12 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace veloran {
@@ -46,11 +48,15 @@ std::string CheckTerminalType(const char* type) {
     if (probe < 0 && (probeError == EMFILE || probeError == ENFILE)) {
       return std::string("cannot read the terminal's description: ") + std::strerror(probeError);
     }
-    return std::string("cannot use the terminal type \"") + type + "\" (TERM)";
+    return std::string("no description of the terminal type \"") + type +
+           "\" (TERM) is installed here";
   }
   const bool addressable = TerminalCapability("cup") != nullptr;
   del_curterm(cur_term);
-  if (!addressable) return std::string("cannot use the terminal type \"") + type + "\" (TERM)";
+  if (!addressable) {
+    return std::string("the terminal type \"") + type +
+           "\" (TERM) cannot move the cursor, which the game needs";
+  }
   return "";
 }
 
@@ -102,6 +108,41 @@ TerminalControls TerminalControls::OfCurrentTerminal() {
   const int colours = tigetnum(const_cast<char*>("colors"));
   c.Colours = !c.Foreground.empty() && !c.Background.empty() && colours > 0 ? colours : 0;
   return c;
+}
+
+namespace {
+
+// A whole number above 0 written alone in text, else 0.
+int Positive(const char* text) {
+  if (text == nullptr || *text == '\0') return 0;
+  int value = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9' || value > 9999) return 0;
+    value = value * 10 + (*at - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool TerminalSize(int& height, int& width) {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    height = size.ws_row;
+    width = size.ws_col;
+    return true;
+  }
+  const int exportedRows = Positive(std::getenv("LINES"));
+  const int exportedColumns = Positive(std::getenv("COLUMNS"));
+  if (exportedRows == 0 || exportedColumns == 0) return false;
+  height = exportedRows;
+  width = exportedColumns;
+  return true;
+}
+
+bool AnswersStatusRequests() {
+  const char* report = TerminalCapability("u7");
+  return report != nullptr && std::strcmp(report, "\033[6n") == 0;
 }
 
 bool LocaleIsUtf8() {

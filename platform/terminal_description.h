@@ -53,4 +53,13 @@ struct TerminalControls {
 // Whether the locale's characters are UTF-8.
 bool LocaleIsUtf8();
 
+// The terminal's size (height in rows, width in columns), where it is known: the terminal's own, or
+// where it reports none (0 x 0: a serial line, stty rows 0 cols 0) the LINES and COLUMNS that the
+// user exported for it.
+bool TerminalSize(int& height, int& width);
+
+// Whether the current terminal answers a status request (DSR, Esc [ 5 n, with Esc [ 0 n), as
+// its description's cursor report (u7) shows ANSI terminals do.
+bool AnswersStatusRequests();
+
 }  // namespace veloran

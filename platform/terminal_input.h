@@ -1,38 +1,42 @@
-// The keyboard and the mouse of the current curses screen: what the terminal sends, through
-// curses' keypad and the decoder of what curses leaves, as keys of the DOS convention.
+// The terminal's input: its bytes read as they come, each read timed, and what the key decoder
+// makes of them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/key_decoding.h"
 
 namespace veloran {
 
-class CursesKeyInput {
+class TerminalInput {
  public:
-  // Teaches the current screen the key sequences and sets the escape delay.
-  static void Prepare();
-  // Asks curses for the mouse's presses where the terminal reports them; the bytes that turn
-  // the reports on and off, both empty where the terminal has no mouse.
-  static void StartMouse(std::string& on, std::string& off);
-  // Reads through a window of its own on the current screen: a pad, which curses never
-  // draws when asked for a key, so that the terminal's cells stay the painter's alone.
-  CursesKeyInput();
-  ~CursesKeyInput();
-  CursesKeyInput(const CursesKeyInput&) = delete;
-  CursesKeyInput& operator=(const CursesKeyInput&) = delete;
-  enum class Got { Nothing, Keys, Resize };
-  // Takes one result of curses from the terminal; Keys appends the keys it completes to out
-  // (possibly none), Nothing means no input is ready (and ends a lone Esc). A mouse report
-  // comes as the screen cell it hit, the screen's column 1, row 1 being at (originLeft,
-  // originTop) of the terminal, counted from 0.
-  Got Next(std::vector<KeyPress>& out, int originLeft = 0, int originTop = 0);
+  // For the current curses screen: its description's key strings, with its keypad turned on
+  // (application mode, where the terminal has one), and the escape delay of ESCDELAY.
+  TerminalInput();
+  ~TerminalInput();
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  // Takes what the terminal has sent by now, without waiting; false once it has gone (its
+  // input ended or failed).
+  bool Take(std::vector<TerminalEvent>& out);
+  // Milliseconds until Take has something to end even if nothing more comes; -1 for never.
+  int TimeToDeadline() const;
+  // Throws away what was typed and not read, and whatever is under way.
+  void Drop();
+
+  // The bytes that turn on and off what the terminal reports beyond keys: the mouse's presses
+  // and bracketed paste, where its description has them.
+  static void Reports(std::string& on, std::string& off);
 
  private:
   KeyDecoder decoder_;
   void* window_;  // curses' WINDOW, kept out of this header with the rest of curses.h
 };
+
+// Milliseconds on a steady clock, the decoder's time.
+std::int64_t SteadyMilliseconds();
 
 }  // namespace veloran

@@ -320,9 +320,11 @@ TEST(TerminalSession, WithoutAUsableTerminalOneLineAndNothingElse) {
   };
   for (const Case c : {Case{nullptr, "veloran: the terminal type is not set (TERM)\r\n"},
                        Case{"no-such-terminal",
-                            "veloran: cannot use the terminal type "
-                            "\"no-such-terminal\" (TERM)\r\n"},
-                       Case{"dumb", "veloran: cannot use the terminal type \"dumb\" (TERM)\r\n"}}) {
+                            "veloran: no description of the terminal type "
+                            "\"no-such-terminal\" (TERM) is installed here\r\n"},
+                       Case{"dumb",
+                            "veloran: the terminal type \"dumb\" (TERM) cannot move the cursor, "
+                            "which the game needs\r\n"}}) {
     SCOPED_TRACE(c.Term != nullptr ? c.Term : "(unset)");
     PtyChild child(EchoKeys, c.Term);
     const int status = child.Finish();

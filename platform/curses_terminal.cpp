@@ -140,7 +140,8 @@ struct CursesTerminal::Impl {
   }
 
   // An answer still on its way would reach the shell as typed text: it is waited for, a
-  // moment where the terminal has never answered.
+  // moment where the terminal has never answered. Keys typed meanwhile wait for the game (after
+  // a stop), or go with the rest at the end.
   void AwaitStatusAnswer() {
     const std::int64_t end = SteadyMilliseconds() + (answers ? 1000 : 100);
     for (std::int64_t now = SteadyMilliseconds(); awaiting && now < end;
@@ -151,6 +152,7 @@ struct CursesTerminal::Impl {
       if (!input->Take(events)) return;
       for (const TerminalEvent& event : events) {
         if (event.What == TerminalEvent::Kind::Ready) awaiting = false;
+        if (event.What == TerminalEvent::Kind::Key) typed.Add(event.Key);
       }
     }
     awaiting = false;

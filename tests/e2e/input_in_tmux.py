@@ -89,7 +89,9 @@ def check(name, condition, detail=""):
 class Game:
     def __init__(self, workdir, name):
         self.rc = os.path.join(workdir, name + ".rc")
-        script = f"{shlex.quote(GAME)}; echo $? > {shlex.quote(self.rc)}; sleep 60"
+        rc = shlex.quote(self.rc)
+        # The exit code written whole before the file appears.
+        script = f"{shlex.quote(GAME)}; echo $? > {rc}.tmp; mv {rc}.tmp {rc}; sleep 60"
         tmux("new-session", "-d", "-s", "input", "-x", "80", "-y", "25", "env",
              "TERM=tmux-256color", "LANG=C.UTF-8", "sh", "-c", script)
         tmux("set-option", "-t", "input", "status", "off")
@@ -276,7 +278,7 @@ def main():
             game = Game(workdir, test.__name__)
             try:
                 test(game)
-            except (TimeoutError, RuntimeError, OSError) as error:
+            except (TimeoutError, RuntimeError, OSError, ValueError) as error:
                 print(f"FAIL  {test.__name__}: {error}")
                 failures.append(test.__name__)
             finally:

@@ -325,9 +325,9 @@ TEST(TerminalSession, TheEscapeDelayIsEscdelayOrItsDefault) {
     int GapMs;
     const char* Keys;
   };
-  // Esc and x 100 ms apart: Alt+x within a delay of 300 ms, Esc and x within the default.
-  for (const Case c : {Case{"300", 100, "0,45,"}, Case{"abc", 100, "27,120,"},
-                       Case{"-5", 100, "27,120,"}, Case{"", 100, "27,120,"}}) {
+  // Esc and x 300 ms apart: Alt+x within a delay of 1000 ms, Esc and x within the default.
+  for (const Case c : {Case{"1000", 300, "0,45,"}, Case{"abc", 300, "27,120,"},
+                       Case{"-5", 300, "27,120,"}, Case{"", 300, "27,120,"}}) {
     SCOPED_TRACE(c.Value);
     PtyChild child(EchoKeys, "xterm-256color", {{"ESCDELAY", c.Value}});
     ASSERT_TRUE(child.WaitFor("READY"));

@@ -28,8 +28,7 @@ void SeedForCourse(Random& random, bool standard, const std::optional<TimeOfDay>
     SeedFromClock(random, *clock);
     return;
   }
-  const ClockTime now = TimeOfDayNow();
-  SeedFromClock(random, TimeOfDay{now.Hours, now.Minutes, now.Seconds, now.Hundredths});
+  SeedFromClock(random, ClockTimeAt(TimeOfDayNow()));
 }
 
 void PlayRound(GameRecords& game) {

@@ -50,15 +50,15 @@ bool OnScreen(const std::string& text) {
 // compares the game's state with the lab's at the end of every sheet, at every round result
 // and at the wave result. Returns how many states were compared. A replay deals the course from
 // the clock time the lab names, as `veloran --clock` does, while the clock shows another time.
-int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay) {
+int TypeIntoTheGame(const LabWave& lab, bool standard, TimeOfDay clock, bool replay) {
   veloran::testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
   GameRecords game;
   if (replay) {
-    keys.SetClock(ClockTime{23, 59, 59, 99});
-    game.CourseClock = TimeOfDay{clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths};
+    keys.SetClock(23, 59, 59, 99);
+    game.CourseClock = clock;
   } else {
-    keys.SetClock(clock);
+    keys.SetClock(clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths);
   }
   int compared = 0;
   int typedRound = 0;
@@ -122,7 +122,7 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
   };
   struct Course {
     bool Standard;
-    ClockTime Clock;
+    TimeOfDay Clock;
     bool Replay;
   };
   const Course courses[] = {{true, {}, false},
@@ -132,8 +132,7 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
   for (const char* text : strategies) {
     for (const Course& course : courses) {
       Random seeding;
-      SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
-                                       course.Clock.Seconds, course.Clock.Hundredths});
+      SeedFromClock(seeding, course.Clock);
       LabWave lab;
       PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
                &lab);

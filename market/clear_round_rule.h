@@ -6,7 +6,9 @@
 // The enterprises are taken N::kLanes at a time, in order. Each formula is evaluated as its
 // parentheses show, one N operation a step; where a step adds up over the enterprises it adds
 // them one at a time in order, the new term plus the running sum. Sums and products of whole
-// numbers (points and shares, far below 2^40) need no rounding: AddWhole and its kin.
+// numbers (points and shares, far below 2^40) need no rounding (AddWhole and its kin), and a
+// sum of them over the enterprises is a WholeSum, which a policy may add up in any order that
+// gives the same, exactly.
 #pragma once
 
 #include <algorithm>

@@ -23,7 +23,6 @@ struct PlainDouble {
 
   static Number Spread(double x) { return x; }
   static Number Spread(double x, int /*lane*/) { return x; }
-  static Mask Spread(Mask m, int /*lane*/) { return m; }
   static double First(Number x) { return x; }
   static bool Holds(Mask m) { return m; }
   static bool Any(Mask m) { return m; }
@@ -77,7 +76,6 @@ struct PlainDouble {
   };
   static WholeSum SumFrom(Number start) { return {start}; }
 
-  static Number TruncToWhole(Number x) { return std::trunc(x); }
   static Number Whole(Number x) { return std::trunc(x); }
   static Number RoundToWhole(Number x) { return std::round(x); }
   static Ints TruncToInt(Number x) { return static_cast<std::int32_t>(x); }

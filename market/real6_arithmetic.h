@@ -23,7 +23,6 @@ struct Real6Arithmetic {
 
   static Number Spread(Real6 x) { return x; }
   static Number Spread(Real6 x, int /*lane*/) { return x; }
-  static Mask Spread(Mask m, int /*lane*/) { return m; }
   static Real6 First(Number x) { return x; }
   static bool Holds(Mask m) { return m; }
   static bool Any(Mask m) { return m; }
@@ -69,7 +68,6 @@ struct Real6Arithmetic {
   };
   static WholeSum SumFrom(Number start) { return {start}; }
 
-  static Number TruncToWhole(Number x) { return veloran::FromInt(veloran::TruncToInt(x)); }
   static Number Whole(Number x) { return IntPart(x); }
   static Number RoundToWhole(Number x) { return veloran::FromInt(RoundToInt(x)); }
   static Ints TruncToInt(Number x) { return veloran::TruncToInt(x); }

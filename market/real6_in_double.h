@@ -81,9 +81,6 @@ class Real6InDouble {
   // x in every lane (x minus the zero vector is x itself, which the compiler knows).
   [[gnu::always_inline]] static Number Spread(double x) { return x - Number{}; }
   [[gnu::always_inline]] static Number Spread(Number v, int lane) { return Spread(v[lane]); }
-  [[gnu::always_inline]] static Mask Spread(Mask m, int lane) {
-    return std::bit_cast<Mask>(Spread(std::bit_cast<Number>(m)[lane]));
-  }
   [[gnu::always_inline]] static double First(Number v) { return v[0]; }
   [[gnu::always_inline]] static bool Holds(Mask m) { return m[0] != 0; }
   [[gnu::always_inline]] static bool All(Mask m) {
@@ -245,9 +242,7 @@ class Real6InDouble {
   [[gnu::always_inline]] WholeSum SumFrom(Number start) { return WholeSum(*this, start); }
 
   // TruncToInt, RoundToInt and IntPart of magnitudes below 2^31; anything larger is a doubt.
-  [[gnu::always_inline]] Number TruncToWhole(Number x) { return Truncated(x); }
   [[gnu::always_inline]] Number Whole(Number x) { return Truncated(x); }
-  [[gnu::always_inline]] Number RoundToWhole(Number x) { return Rounded(x, Truncated(x)); }
   [[gnu::always_inline]] Ints TruncToInt(Number x) {
     return __builtin_convertvector(Truncated(x), Ints);
   }
@@ -385,11 +380,11 @@ class Real6InDouble {
     return __builtin_convertvector(__builtin_convertvector(within, Ints), Number);
   }
 
-  // A doubt when y is within steps x 2^-39 of itself of the boundary, a distance away (or of
+  // A doubt when y is nearer than steps x 2^-39 of itself to the boundary, a distance away (or to
   // the one a whole unit further: for WholeOf's part near 1).
   [[gnu::always_inline]] void NearBoundary(Number distance, Number y, int steps) {
     const Number margin = Abs(y) * (steps * 0x1p-39);
-    outside_ |= AsBits(distance <= margin) | AsBits((1 - distance) <= margin);
+    outside_ |= AsBits(distance < margin) | AsBits((1 - distance) < margin);
   }
 
   Bits outside_{};

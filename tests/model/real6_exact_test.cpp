@@ -374,8 +374,12 @@ void CheckWholeNumbersInDouble(const std::vector<Real6>& values) {
       }
       InDouble n;
       const auto v = InDouble::Spread(ToDouble(x));
-      const auto got = conversion == 0   ? n.TruncToWhole(v)
-                       : conversion == 1 ? n.RoundToWhole(v)
+      // A chain of no steps is the value itself, whole numbers of which have no margin.
+      const auto same = [&](auto&) __attribute__((always_inline)) {
+        return v;
+      };
+      const auto got = conversion == 0   ? InDouble::FromInts(n.TruncToIntOf(same))
+                       : conversion == 1 ? n.RoundToWholeOf(same)
                                          : n.Whole(v);
       if (n.Doubtful()) {
         EXPECT_GE(std::abs(ToDouble(x)), 2147483645.0) << Show(x);

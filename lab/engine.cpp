@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "core/random.h"
 #include "market/clear_round.h"
-#include "market/place_order.h"
 #include "market/start_round.h"
 #include "market/wave_valuation.h"
 
@@ -13,18 +13,11 @@ namespace veloran::lab {
 
 namespace {
 
-constexpr int kMostPoints = 9999;
-
-int Whole(Real6 x) {
-  return TruncToInt(x);
-}
-
-// The orders of one round's sheet, booked one by one as a player would type them.
-class Sheet {
+// The orders of one round of a strategy in the language, entered one by one as a player would
+// type them.
+class RuleSheet {
  public:
-  Sheet(GameState& g, OnRefusal refusal, WaveObserver* observer,
-        const PerEnterprise<std::uint16_t>& lastAccepted)
-      : g_(g), refusal_(refusal), observer_(observer), lastAccepted_(lastAccepted) {}
+  RuleSheet(OrderSheet& sheet, OnRefusal refusal) : sheet_(sheet), refusal_(refusal) {}
 
   void Play(const Item& item) {
     switch (item.Kind) {
@@ -33,8 +26,8 @@ class Sheet {
         break;
       case ItemKind::MostSharesPerPoint:
         for (int s : ByPrice()) {
-          if (Left() < Step(s)) continue;
-          Add(s, Left() / Step(s) * Step(s));
+          if (sheet_.PointsLeft() < sheet_.Block(s)) continue;
+          Add(s, sheet_.PointsLeft() / sheet_.Block(s) * sheet_.Block(s));
         }
         break;
       case ItemKind::Cheapest:
@@ -42,7 +35,8 @@ class Sheet {
         break;
       case ItemKind::FollowAccepted:
         for (int s = 1; s <= EnterpriseCount; ++s) {
-          if (lastAccepted_[s] > 0) Order(s, Amount{AmountKind::Points, lastAccepted_[s]});
+          const int last = sheet_.State().Refused[s] ? 0 : sheet_.LastOrder(s);
+          if (last > 0) Order(s, Amount{AmountKind::Points, last});
         }
         break;
       case ItemKind::Hold:
@@ -51,24 +45,17 @@ class Sheet {
   }
 
  private:
-  int Left() const { return Whole(g_.RemainingPoints); }
-  int Step(int s) const { return Whole(g_.BlockPoints[s]); }
-
   // Adds `points` (whole blocks, within the points left) to the enterprise's order.
   void Add(int s, int points) {
     if (points <= 0) return;
-    const int total = Whole(g_.OrderPoints[s]) + points;
-    const auto booked = static_cast<std::uint16_t>(total);
-    const OrderRefusal verdict = PlaceOrder(g_, s, booked);
-    if (verdict != OrderRefusal::Accepted) {
-      throw std::logic_error("the lab booked an order that the points dialog refuses");
+    if (sheet_.Enter(s, sheet_.Order(s) + points) != OrderRefusal::Accepted) {
+      throw std::logic_error("the lab entered an order that the points dialog refuses");
     }
-    if (observer_ != nullptr) observer_->OrderBooked(g_, s, booked);
   }
 
   void Order(int s, const Amount& amount) {
-    const int step = Step(s);
-    const int left = Left();
+    const int step = sheet_.Block(s);
+    const int left = sheet_.PointsLeft();
     int points = 0;
     switch (amount.Kind) {
       case AmountKind::Points:
@@ -85,15 +72,8 @@ class Sheet {
         break;
     }
     if (points <= 0) return;
-    const int current = Whole(g_.OrderPoints[s]);
-    const bool fits = current + points <= kMostPoints &&
-                      CheckOrderPoints(static_cast<std::uint16_t>(current + points),
-                                       g_.RemainingPoints + g_.OrderPoints[s],
-                                       g_.BlockPoints[s]) == OrderRefusal::Accepted;
-    if (fits) {
-      Add(s, points);
-      return;
-    }
+    const int total = sheet_.Order(s) + points;
+    if (total <= kMostPoints && sheet_.Enter(s, total) == OrderRefusal::Accepted) return;
     switch (refusal_) {
       case OnRefusal::RoundDown:
         Add(s, std::min(points, left) / step * step);
@@ -110,8 +90,9 @@ class Sheet {
   std::array<int, EnterpriseCount> ByPrice() const {
     std::array<int, EnterpriseCount> order{};
     for (int s = 1; s <= EnterpriseCount; ++s) order[static_cast<std::size_t>(s - 1)] = s;
+    const GameState& g = sheet_.State();
     std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return g_.SharePrice[a] < g_.SharePrice[b]; });
+                     [&g](int a, int b) { return g.SharePrice[a] < g.SharePrice[b]; });
     return order;
   }
 
@@ -121,22 +102,22 @@ class Sheet {
     int n = 0;
     for (int s : ByPrice()) {
       if (n == count) break;
-      if (acceptedOnly && g_.RoundNumber > 1 && g_.Refused[s]) continue;
+      if (acceptedOnly && sheet_.Round() > 1 && sheet_.State().Refused[s]) continue;
       chosen[static_cast<std::size_t>(n++)] = s;
     }
     std::array<int, EnterpriseCount> given{};
-    int left = Left();
+    int left = sheet_.PointsLeft();
     for (;;) {
       int pick = -1;
       for (int k = 0; k < n; ++k) {
         const auto kk = static_cast<std::size_t>(k);
-        if (Step(chosen[kk]) > left) continue;
+        if (sheet_.Block(chosen[kk]) > left) continue;
         if (pick < 0 || given[kk] < given[static_cast<std::size_t>(pick)]) pick = k;
       }
       if (pick < 0) break;
       const auto pk = static_cast<std::size_t>(pick);
-      given[pk] += Step(chosen[pk]);
-      left -= Step(chosen[pk]);
+      given[pk] += sheet_.Block(chosen[pk]);
+      left -= sheet_.Block(chosen[pk]);
     }
     for (int k = 0; k < n; ++k) {
       const auto kk = static_cast<std::size_t>(k);
@@ -144,17 +125,51 @@ class Sheet {
     }
   }
 
-  GameState& g_;
+  OrderSheet& sheet_;
   OnRefusal refusal_;
-  WaveObserver* observer_;
-  const PerEnterprise<std::uint16_t>& lastAccepted_;
 };
 
 bool Applies(const Rule& rule, int round) {
   return rule.First <= round && round <= rule.Last;
 }
 
+// A strategy in the language as a source of orders: every rule whose rounds match, in the order
+// written, unless one of them holds.
+class StrategyOrders : public OrderSource {
+ public:
+  explicit StrategyOrders(const Strategy& strategy) : strategy_(strategy) {}
+
+  void PlaceOrders(OrderSheet& sheet) override {
+    const int round = sheet.Round();
+    const bool hold =
+        std::any_of(strategy_.Rules.begin(), strategy_.Rules.end(), [&](const Rule& r) {
+          return Applies(r, round) &&
+                 std::any_of(r.Items.begin(), r.Items.end(),
+                             [](const Item& i) { return i.Kind == ItemKind::Hold; });
+        });
+    if (hold) return;
+    RuleSheet rules(sheet, strategy_.Refusal);
+    for (const Rule& rule : strategy_.Rules) {
+      if (!Applies(rule, round)) continue;
+      for (const Item& item : rule.Items) rules.Play(item);
+    }
+  }
+
+ private:
+  const Strategy& strategy_;
+};
+
 }  // namespace
+
+OrderRefusal OrderSheet::Enter(int s, int points) {
+  if (points < 0 || points > kMostPoints) return OrderRefusal::NotEnoughPoints;
+  const auto typed = static_cast<std::uint16_t>(points);
+  const OrderRefusal verdict = PlaceOrder(g_, s, typed);
+  if (verdict == OrderRefusal::Accepted && observer_ != nullptr) {
+    observer_->OrderBooked(g_, s, typed);
+  }
+  return verdict;
+}
 
 double ToDouble(Real6 x) {
   if (x.IsZero()) return 0.0;
@@ -164,50 +179,44 @@ double ToDouble(Real6 x) {
   return x.IsNegative() ? -magnitude : magnitude;
 }
 
-WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
+WaveOutcome PlayWave(OrderSource& source, std::uint32_t seed, GameState& g,
                      WaveObserver* observer) {
   WaveOutcome outcome;
   Random random{seed};
   NewGame(g, random);
-  PerEnterprise<std::uint16_t> lastAccepted;  // the player's accepted orders of last round
+  PerEnterprise<std::uint16_t> lastOrders;  // the player's orders of last round
   int rounds = 0;
   do {
     if (rounds == kRoundLimit) break;
     StartRound(g);
     ++rounds;
-    const int round = g.RoundNumber;
-    const bool hold = std::any_of(strategy.Rules.begin(), strategy.Rules.end(), [&](const Rule& r) {
-      return Applies(r, round) && std::any_of(r.Items.begin(), r.Items.end(), [](const Item& i) {
-               return i.Kind == ItemKind::Hold;
-             });
-    });
-    if (!hold) {
-      Sheet sheet(g, strategy.Refusal, observer, lastAccepted);
-      for (const Rule& rule : strategy.Rules) {
-        if (!Applies(rule, round)) continue;
-        for (const Item& item : rule.Items) sheet.Play(item);
-      }
-    }
+    OrderSheet sheet(g, lastOrders, observer);
+    source.PlaceOrders(sheet);
     if (observer != nullptr) observer->SheetClosed(g);
     ClearRound(g, random);
     if (observer != nullptr) observer->RoundCleared(g);
     RoundTally& tally =
-        outcome.Tally[static_cast<std::size_t>(std::min(round, kTrackedRounds) - 1)];
+        outcome.Tally[static_cast<std::size_t>(std::min<int>(g.RoundNumber, kTrackedRounds) - 1)];
     for (int s = 1; s <= EnterpriseCount; ++s) {
       const bool ordered = !g.OrderPoints[s].IsZero();
-      const bool accepted = ordered && !g.Refused[s];
       tally.Placed += ordered ? 1 : 0;
-      tally.Accepted += accepted ? 1 : 0;
-      lastAccepted[s] = accepted ? static_cast<std::uint16_t>(Whole(g.OrderPoints[s])) : 0;
+      tally.Accepted += ordered && !g.Refused[s] ? 1 : 0;
+      lastOrders[s] = static_cast<std::uint16_t>(TruncToInt(g.OrderPoints[s]));
     }
   } while (g.WaveEnd == WaveGoesOn);
 
   const WaveValuation value = ValueWave(g);
-  outcome.Record.Points = Whole(value.PortfolioValue);
+  outcome.Record.Points = TruncToInt(value.PortfolioValue);
   outcome.Record.Crowns = ToDouble(value.CrownValue);
   outcome.Record.Rounds = static_cast<std::uint8_t>(rounds);
   outcome.Record.End = g.WaveEnd;
   return outcome;
+}
+
+WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
+                     WaveObserver* observer) {
+  StrategyOrders orders(strategy);
+  return PlayWave(orders, seed, g, observer);
 }
 
 }  // namespace veloran::lab

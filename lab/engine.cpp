@@ -13,8 +13,12 @@ namespace veloran::lab {
 
 namespace {
 
+// Every block is a whole number of hundreds of points, at least one.
+constexpr int kSmallestBlock = 100;
+
 // The orders of one round of a strategy in the language, entered one by one as a player would
-// type them.
+// type them. An order for an enterprise already ordered in the round is typed as the total of
+// what was written for it, in place of the first entry, as the sheet takes a second entry.
 class RuleSheet {
  public:
   RuleSheet(OrderSheet& sheet, OnRefusal refusal) : sheet_(sheet), refusal_(refusal) {}
@@ -25,7 +29,8 @@ class RuleSheet {
         Order(item.Enterprise, item.Size);
         break;
       case ItemKind::MostSharesPerPoint:
-        for (int s : ByPrice()) {
+        for (int i = 0; i < EnterpriseCount && sheet_.PointsLeft() >= kSmallestBlock; ++i) {
+          const int s = Cheapest(i);
           if (sheet_.PointsLeft() < sheet_.Block(s)) continue;
           Add(s, sheet_.PointsLeft() / sheet_.Block(s) * sheet_.Block(s));
         }
@@ -45,12 +50,18 @@ class RuleSheet {
   }
 
  private:
+  // Enters points the dialog takes: whole blocks within the points left.
+  void EnterTaken(int s, int points) {
+    if (sheet_.Enter(s, points) != OrderRefusal::Accepted) {
+      throw std::logic_error("the lab entered an order that the points dialog refuses");
+    }
+  }
+
   // Adds `points` (whole blocks, within the points left) to the enterprise's order.
   void Add(int s, int points) {
     if (points <= 0) return;
-    if (sheet_.Enter(s, sheet_.Order(s) + points) != OrderRefusal::Accepted) {
-      throw std::logic_error("the lab entered an order that the points dialog refuses");
-    }
+    written_[s] += points;
+    EnterTaken(s, sheet_.Order(s) + points);
   }
 
   void Order(int s, const Amount& amount) {
@@ -72,36 +83,51 @@ class RuleSheet {
         break;
     }
     if (points <= 0) return;
-    const int total = sheet_.Order(s) + points;
-    if (total <= kMostPoints && sheet_.Enter(s, total) == OrderRefusal::Accepted) return;
+    written_[s] += points;
+    const int written = written_[s];
+    if (written <= kMostPoints && sheet_.Enter(s, written) == OrderRefusal::Accepted) return;
+    const int available = left + sheet_.Order(s);
+    int booked = sheet_.Order(s);
     switch (refusal_) {
       case OnRefusal::RoundDown:
-        Add(s, std::min(points, left) / step * step);
+        booked = std::min(written, available) / step * step;
         break;
       case OnRefusal::Skip:
         break;
       case OnRefusal::AllLeft:
-        Add(s, left / step * step);
+        booked = available / step * step;
         break;
     }
+    if (booked > sheet_.Order(s)) EnterTaken(s, booked);
   }
 
-  // Cheapest first; equal prices in index order.
-  std::array<int, EnterpriseCount> ByPrice() const {
-    std::array<int, EnterpriseCount> order{};
-    for (int s = 1; s <= EnterpriseCount; ++s) order[static_cast<std::size_t>(s - 1)] = s;
-    const GameState& g = sheet_.State();
-    std::stable_sort(order.begin(), order.end(),
-                     [&g](int a, int b) { return g.SharePrice[a] < g.SharePrice[b]; });
-    return order;
+  // The i-th cheapest enterprise (from 0); equal prices in index order. The order is found only
+  // as far as it is asked for, as the policies mostly need its first few: each key is a price's
+  // bits above its index, and the bits of a positive Real6 (every price is positive) rise with
+  // its value.
+  int Cheapest(int i) {
+    if (ranked_ == 0) {
+      const GameState& g = sheet_.State();
+      for (int s = 1; s <= EnterpriseCount; ++s) {
+        const Real6 price = g.SharePrice[s];
+        const std::uint64_t bits =
+            (std::uint64_t{price.Exponent()} << Real6::kFractionBits) | price.Fraction();
+        keys_[static_cast<std::size_t>(s - 1)] = bits << 5 | static_cast<std::uint64_t>(s - 1);
+      }
+    }
+    for (; ranked_ <= i; ++ranked_) {
+      const auto first = keys_.begin() + ranked_;
+      std::iter_swap(first, std::min_element(first, keys_.end()));
+    }
+    return static_cast<int>(keys_[static_cast<std::size_t>(i)] & 31) + 1;
   }
 
   // One block at a time to whichever chosen enterprise has been given the fewest points.
   void Spread(int count, bool acceptedOnly) {
     std::array<int, EnterpriseCount> chosen{};
     int n = 0;
-    for (int s : ByPrice()) {
-      if (n == count) break;
+    for (int i = 0; i < EnterpriseCount && n < count; ++i) {
+      const int s = Cheapest(i);
       if (acceptedOnly && sheet_.Round() > 1 && sheet_.State().Refused[s]) continue;
       chosen[static_cast<std::size_t>(n++)] = s;
     }
@@ -127,6 +153,9 @@ class RuleSheet {
 
   OrderSheet& sheet_;
   OnRefusal refusal_;
+  PerEnterprise<int> written_;  // the points written for each enterprise so far this round
+  std::array<std::uint64_t, EnterpriseCount> keys_{};
+  int ranked_ = 0;  // keys_ holds the cheapest so many in order
 };
 
 bool Applies(const Rule& rule, int round) {
@@ -198,9 +227,10 @@ WaveOutcome PlayWave(OrderSource& source, std::uint32_t seed, GameState& g,
     RoundTally& tally =
         outcome.Tally[static_cast<std::size_t>(std::min<int>(g.RoundNumber, kTrackedRounds) - 1)];
     for (int s = 1; s <= EnterpriseCount; ++s) {
-      const bool ordered = !g.OrderPoints[s].IsZero();
-      tally.Placed += ordered ? 1 : 0;
-      tally.Accepted += ordered && !g.Refused[s] ? 1 : 0;
+      lastOrders[s] = 0;
+      if (g.OrderPoints[s].IsZero()) continue;
+      ++tally.Placed;
+      tally.Accepted += g.Refused[s] ? 0 : 1;
       lastOrders[s] = static_cast<std::uint16_t>(TruncToInt(g.OrderPoints[s]));
     }
   } while (g.WaveEnd == WaveGoesOn);

@@ -52,6 +52,12 @@ TEST(LabEngine, FirstRoundOrdersOfTheStandardCourse) {
       {"on-refusal: skip\nround 1: Banka 600, Pivovar 600", {{1, 600}}},
       {"on-refusal: all-left\nround 1: Banka 600, Pivovar 600", {{1, 600}, {11, 300}}},
       {"round 1: Banka 2 blocks, Banka 1 block", {{1, 900}}},
+      // A second order for an enterprise is typed as the total, in place of the first entry.
+      {"round 1: Banka 200, Banka 100", {{1, 300}}},
+      {"round 1: Banka 700, Banka 200", {{1, 900}}},
+      {"on-refusal: skip\nround 1: Banka 200, Banka 400", {{1, 600}}},
+      {"round 1: Banka 600, Pivovar 300, Banka 300", {{1, 600}, {11, 300}}},
+      {"round 1: Banka 300\nthen: most-shares-per-point\nround 1: Banka 100", {{1, 900}}},
       {"on-refusal: skip\nround 1: Banka 4 blocks", {}},
       {"round 1: Banka 50%", {{1, 300}}},
       {"round 1: Banka all, Pivovar all", {{1, 900}}},

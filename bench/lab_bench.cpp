@@ -62,8 +62,10 @@ void BM_LabSweep(benchmark::State& bench) {
   const std::vector<Strategy> strategies = {ParseStrategy(kFewOrders)};
   const auto threads = static_cast<unsigned>(bench.range(0));
   const CourseSet courses = RandomCourses(60000, 9);
+  SweepOptions options;
+  options.Threads = threads;
   for (auto _ : bench) {
-    const SweepResult sweep = RunSweep(strategies, courses, threads);
+    const SweepResult sweep = RunSweep(strategies, courses, options);
     benchmark::DoNotOptimize(sweep.Played);
   }
   const double waves = static_cast<double>(bench.iterations() * courses.Count);

@@ -1,10 +1,10 @@
 #include "lab/engine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "core/random.h"
+#include "core/real6_double.h"
 #include "market/clear_round.h"
 #include "market/start_round.h"
 #include "market/wave_valuation.h"
@@ -200,12 +200,17 @@ OrderRefusal OrderSheet::Enter(int s, int points) {
   return verdict;
 }
 
-double ToDouble(Real6 x) {
-  if (x.IsZero()) return 0.0;
-  const auto significand = static_cast<double>((1ULL << Real6::kFractionBits) | x.Fraction());
-  const double magnitude =
-      std::ldexp(significand, x.Exponent() - Real6::kBias - Real6::kFractionBits);
-  return x.IsNegative() ? -magnitude : magnitude;
+void RoundRecorder::RoundCleared(const GameState& g) {
+  for (int s = 1; s <= EnterpriseCount; ++s) {
+    if (g.OrderPoints[s].IsZero()) continue;
+    Records.push_back(RoundRecord{g.RoundNumber, static_cast<std::uint8_t>(s),
+                                  static_cast<std::uint32_t>(TruncToInt(g.BlockShares[s])),
+                                  static_cast<std::uint16_t>(TruncToInt(g.BlockPoints[s])),
+                                  static_cast<std::uint16_t>(TruncToInt(g.OrderPoints[s])),
+                                  static_cast<std::uint32_t>(TruncToInt(g.OrderShares[s])),
+                                  !g.Refused[s],
+                                  static_cast<std::uint16_t>(TruncToInt(g.RemainingPoints))});
+  }
 }
 
 WaveOutcome PlayWave(OrderSource& source, std::uint32_t seed, GameState& g,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "core/game_state.h"
 #include "lab/strategy.h"
@@ -44,6 +45,26 @@ class WaveObserver {
   virtual void OrderBooked(const GameState& /*g*/, int /*enterprise*/, std::uint16_t /*points*/) {}
   virtual void SheetClosed(const GameState& /*g*/) {}
   virtual void RoundCleared(const GameState& /*g*/) {}
+};
+
+// One enterprise the player ordered in one round, as the round's result shows it.
+struct RoundRecord {
+  std::uint8_t Round = 0;
+  std::uint8_t Enterprise = 0;    // 1..32
+  std::uint32_t BlockShares = 0;  // the price: so many shares
+  std::uint16_t BlockPoints = 0;  // for so many points
+  std::uint16_t OrderPoints = 0;  // the order
+  std::uint32_t OrderShares = 0;  // the shares it asks for
+  bool Accepted = false;
+  std::uint16_t PointsLeft = 0;  // the player's points after the clearing
+  friend bool operator==(const RoundRecord&, const RoundRecord&) = default;
+};
+
+// Collects the wave's RoundRecords.
+class RoundRecorder : public WaveObserver {
+ public:
+  void RoundCleared(const GameState& g) override;
+  std::vector<RoundRecord> Records;
 };
 
 // One round's order sheet as a source of orders sees it: the state the sheet shows, what the
@@ -92,8 +113,5 @@ WaveOutcome PlayWave(OrderSource& source, std::uint32_t seed, GameState& g,
 // The same with the orders of a strategy in the language.
 WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
                      WaveObserver* observer = nullptr);
-
-// The exact value of a Real6, for statistics.
-double ToDouble(Real6 x);
 
 }  // namespace veloran::lab

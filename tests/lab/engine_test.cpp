@@ -162,14 +162,5 @@ TEST(LabEngine, AnySourceOfOrdersBooksAsTheLanguageDoes) {
   EXPECT_TRUE(g == h);
 }
 
-TEST(LabEngine, ToDoubleIsExact) {
-  EXPECT_EQ(ToDouble(FromInt(0)), 0.0);
-  EXPECT_EQ(ToDouble(FromInt(-7)), -7.0);
-  EXPECT_EQ(ToDouble(FromInt(2147483647)), 2147483647.0);
-  EXPECT_EQ(ToDouble(Real6::FromRatio(1, 4)), 0.25);
-  EXPECT_EQ(ToDouble(Real6::FromRatio(-3, 2)), -1.5);
-  EXPECT_NEAR(ToDouble(Real6::FromRatio(300, 23)), 300.0 / 23.0, 300.0 / 23.0 * 0x1p-39);
-}
-
 }  // namespace
 }  // namespace veloran::lab

@@ -8,8 +8,10 @@
 #include "core/real6_text.h"
 #include "game/game_flow.h"
 #include "game/game_records.h"
+#include "game/order_record.h"
 #include "lab/engine.h"
 #include "lab/strategy.h"
+#include "lab/strategy_file.h"
 #include "platform/keys.h"
 #include "tests/support/screen_text.h"
 
@@ -50,10 +52,12 @@ bool OnScreen(const std::string& text) {
 // compares the game's state with the lab's at the end of every sheet, at every round result
 // and at the wave result. Returns how many states were compared. A replay deals the course from
 // the clock time the lab names, as `veloran --clock` does, while the clock shows another time.
-int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay) {
+int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay,
+                    OrderWatcher* watcher = nullptr) {
   veloran::testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
   GameRecords game;
+  game.Watcher = watcher;
   if (replay) {
     keys.SetClock(ClockTime{23, 59, 59, 99});
     game.CourseClock = TimeOfDay{clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths};
@@ -147,6 +151,51 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
       EXPECT_GT(compared, static_cast<int>(lab.AtSheetEnd.size()));
     }
   }
+}
+
+// The orders typed into the game, recorded as a strategy file and played back by the lab on the
+// same course, give the very wave the game played: every state at the end of every sheet and
+// of every clearing, and the result.
+TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
+  const std::string file = ::testing::TempDir() + "veloran_recorded_game.txt";
+  struct Course {
+    bool Standard;
+    ClockTime Clock;
+  };
+  for (const Course& course : {Course{true, {}}, Course{false, {22, 20, 32, 1}}}) {
+    // Entries changed on the sheet (Banka typed twice) and orders in several rounds.
+    const char* played =
+        "round 1: Banka 300, Banka 1 block, Pivovar 300\nround 2+: follow-accepted\n"
+        "then: cheapest 2";
+    Random seeding;
+    SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes, course.Clock.Seconds,
+                                     course.Clock.Hundredths});
+    const std::uint32_t seed = course.Standard ? StandardSeed : seeding.RandomSeed;
+    LabWave typed;
+    PlayWave(ParseStrategy(played), seed, typed.Final, &typed);
+    OrderRecord record(file);
+    ASSERT_TRUE(record.Open()) << record.Error();
+    TypeIntoTheGame(typed, course.Standard, course.Clock, false, &record);
+    EXPECT_EQ(record.Error(), "");
+
+    const LoadedStrategy recorded = LoadStrategy(file);
+    const std::string clock = ClockText(TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
+                                                  course.Clock.Seconds, course.Clock.Hundredths});
+    EXPECT_NE(recorded.Text.find(course.Standard ? "on the standard course" : "dealt at " + clock),
+              std::string::npos)
+        << recorded.Text;
+    LabWave back;
+    PlayWave(recorded.Rules, seed, back.Final, &back);
+    EXPECT_TRUE(back.Final == typed.Final) << recorded.Text;
+    ASSERT_EQ(back.AtSheetEnd.size(), typed.AtSheetEnd.size());
+    for (std::size_t r = 0; r < typed.AtSheetEnd.size(); ++r) {
+      EXPECT_TRUE(back.AtSheetEnd[r] == typed.AtSheetEnd[r]) << "round " << r + 1;
+      EXPECT_TRUE(back.AfterClearing[r] == typed.AfterClearing[r]) << "round " << r + 1;
+    }
+  }
+  // A game without orders is recorded as one that says so.
+  EXPECT_EQ(ParseStrategy(OrderRecordText(std::nullopt, {{1, {}}, {2, {}}})).Rules.size(), 1u);
+  std::remove(file.c_str());
 }
 
 }  // namespace

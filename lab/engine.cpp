@@ -1,6 +1,7 @@
 #include "lab/engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "core/random.h"
@@ -39,9 +40,9 @@ class RuleSheet {
         Spread(item.Count, item.AcceptedOnly);
         break;
       case ItemKind::FollowAccepted:
-        for (int s = 1; s <= EnterpriseCount; ++s) {
-          const int last = sheet_.State().Refused[s] ? 0 : sheet_.LastOrder(s);
-          if (last > 0) Order(s, Amount{AmountKind::Points, last});
+        for (std::uint32_t m = sheet_.OrderedLastRound(); m != 0; m &= m - 1) {
+          const int s = std::countr_zero(m) + 1;
+          if (!sheet_.State().Refused[s]) Order(s, Amount{AmountKind::Points, sheet_.LastOrder(s)});
         }
         break;
       case ItemKind::Hold:
@@ -107,12 +108,11 @@ class RuleSheet {
   // its value.
   int Cheapest(int i) {
     if (ranked_ == 0) {
-      const GameState& g = sheet_.State();
-      for (int s = 1; s <= EnterpriseCount; ++s) {
-        const Real6 price = g.SharePrice[s];
+      const auto& prices = sheet_.State().SharePrice.Values();
+      for (std::size_t k = 0; k < prices.size(); ++k) {
         const std::uint64_t bits =
-            (std::uint64_t{price.Exponent()} << Real6::kFractionBits) | price.Fraction();
-        keys_[static_cast<std::size_t>(s - 1)] = bits << 5 | static_cast<std::uint64_t>(s - 1);
+            (std::uint64_t{prices[k].Exponent()} << Real6::kFractionBits) | prices[k].Fraction();
+        keys_[k] = bits << 5 | k;
       }
     }
     for (; ranked_ <= i; ++ranked_) {
@@ -154,8 +154,8 @@ class RuleSheet {
   OrderSheet& sheet_;
   OnRefusal refusal_;
   PerEnterprise<int> written_;  // the points written for each enterprise so far this round
-  std::array<std::uint64_t, EnterpriseCount> keys_{};
-  int ranked_ = 0;  // keys_ holds the cheapest so many in order
+  std::array<std::uint64_t, EnterpriseCount> keys_;  // set when first asked for
+  int ranked_ = 0;                                   // keys_ holds the cheapest so many in order
 };
 
 bool Applies(const Rule& rule, int round) {
@@ -219,24 +219,31 @@ WaveOutcome PlayWave(OrderSource& source, std::uint32_t seed, GameState& g,
   Random random{seed};
   NewGame(g, random);
   PerEnterprise<std::uint16_t> lastOrders;  // the player's orders of last round
+  std::uint32_t orderedLast = 0;            // and who had one, a bit an enterprise
   int rounds = 0;
   do {
     if (rounds == kRoundLimit) break;
     StartRound(g);
     ++rounds;
-    OrderSheet sheet(g, lastOrders, observer);
+    OrderSheet sheet(g, lastOrders, orderedLast, observer);
     source.PlaceOrders(sheet);
     if (observer != nullptr) observer->SheetClosed(g);
     ClearRound(g, random);
     if (observer != nullptr) observer->RoundCleared(g);
     RoundTally& tally =
         outcome.Tally[static_cast<std::size_t>(std::min<int>(g.RoundNumber, kTrackedRounds) - 1)];
-    for (int s = 1; s <= EnterpriseCount; ++s) {
-      lastOrders[s] = 0;
-      if (g.OrderPoints[s].IsZero()) continue;
+    // Over the tables themselves: every enterprise, in a loop the compiler can keep tight.
+    const auto& orders = g.OrderPoints.Values();
+    const auto& refused = g.Refused.Values();
+    auto& last = lastOrders.Values();
+    orderedLast = 0;
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+      last[i] = 0;
+      if (orders[i].IsZero()) continue;
       ++tally.Placed;
-      tally.Accepted += g.Refused[s] ? 0 : 1;
-      lastOrders[s] = static_cast<std::uint16_t>(TruncToInt(g.OrderPoints[s]));
+      tally.Accepted += refused[i] ? 0 : 1;
+      last[i] = static_cast<std::uint16_t>(TruncToInt(orders[i]));
+      orderedLast |= 1u << i;
     }
   } while (g.WaveEnd == WaveGoesOn);
 

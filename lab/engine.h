@@ -72,8 +72,9 @@ class RoundRecorder : public WaveObserver {
 // dialog.
 class OrderSheet {
  public:
-  OrderSheet(GameState& g, const PerEnterprise<std::uint16_t>& lastOrders, WaveObserver* observer)
-      : g_(g), last_(lastOrders), observer_(observer) {}
+  OrderSheet(GameState& g, const PerEnterprise<std::uint16_t>& lastOrders,
+             std::uint32_t orderedLastRound, WaveObserver* observer)
+      : g_(g), last_(lastOrders), orderedLast_(orderedLastRound), observer_(observer) {}
 
   const GameState& State() const { return g_; }
   int Round() const { return g_.RoundNumber; }
@@ -86,6 +87,8 @@ class OrderSheet {
   // The points the player ordered for s last round (0 before round 2); State().Refused[s]
   // says whether they were accepted.
   int LastOrder(int s) const { return last_[s]; }
+  // The enterprises with an order last round, enterprise s as bit s - 1.
+  std::uint32_t OrderedLastRound() const { return orderedLast_; }
 
   // Types `points` into enterprise s's dialog: when the dialog accepts them they are booked in
   // place of s's order of the round, as a player changing the order does; otherwise the order
@@ -95,6 +98,7 @@ class OrderSheet {
  private:
   GameState& g_;
   const PerEnterprise<std::uint16_t>& last_;
+  std::uint32_t orderedLast_;
   WaveObserver* observer_;
 };
 

@@ -47,6 +47,14 @@ PercentileRanks RanksOfPercentile(std::uint64_t n, int percent) {
   if (n == 0) return ranks;
   ranks.Rank =
       std::clamp<std::uint64_t>((n * static_cast<std::uint64_t>(percent) + 99) / 100, 1, n);
+  // Above the median, the bounds are those of the mirror percentile counted from the top, so
+  // that a binomial summed term by term is summed over its short side.
+  if (percent > 50) {
+    const PercentileRanks mirror = RanksOfPercentile(n, 100 - percent);
+    ranks.Low = n + 1 - mirror.High;
+    ranks.High = n + 1 - mirror.Low;
+    return ranks;
+  }
   const double q = percent / 100.0;
   const auto nn = static_cast<double>(n);
   const double variance = nn * q * (1 - q);

@@ -28,6 +28,14 @@ TEST(LabIntervals, KnownValues) {
   EXPECT_EQ(tiny.Rank, 1u);
   EXPECT_EQ(tiny.Low, 1u);
   EXPECT_EQ(tiny.High, 2u);
+  // Above the median the bounds mirror those below it.
+  const PercentileRanks five = RanksOfPercentile(1000, 5);
+  const PercentileRanks ninetyFive = RanksOfPercentile(1000, 95);
+  EXPECT_EQ(ninetyFive.Rank, 950u);
+  EXPECT_EQ(ninetyFive.Low, 1001 - five.High);
+  EXPECT_EQ(ninetyFive.High, 1001 - five.Low);
+  EXPECT_LT(five.Low, five.Rank);
+  EXPECT_GT(five.High, five.Rank);
   // The normal approximation takes over where the sum would be long, without a jump.
   const PercentileRanks summed = RanksOfPercentile(4000, 50);
   const PercentileRanks normal = RanksOfPercentile(4004, 50);

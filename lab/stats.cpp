@@ -45,8 +45,9 @@ Summary Summarise(StrategyTally tally, bool sample, std::optional<std::int32_t> 
   if (sum.Waves == 0) return sum;
   sum.Best = tally.Best;
   sum.Worst = tally.Worst;
-  sum.BestTies = tally.Values.at(tally.Best.Points);
-  sum.WorstTies = tally.Values.at(tally.Worst.Points);
+  std::map<std::int32_t, std::uint64_t> values = tally.Values.ByValue();
+  sum.BestTies = values.at(tally.Best.Points);
+  sum.WorstTies = values.at(tally.Worst.Points);
 
   const std::uint64_t n = tally.Waves;
   const auto nd = static_cast<long double>(n);
@@ -71,14 +72,14 @@ Summary Summarise(StrategyTally tally, bool sample, std::optional<std::int32_t> 
   for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
     const PercentileRanks ranks = RanksOfPercentile(n, kPercentiles[i]);
     Figure& points = sum.PointsPercentile[i];
-    points.Value = ValueAtRank(tally.Values, ranks.Rank);
+    points.Value = ValueAtRank(values, ranks.Rank);
     Figure& crowns = sum.CrownsPercentile[i];
     const std::optional<double> kcs = tally.Kcs.Ranked(ranks.Rank);
     crowns.Known = kcs.has_value();
     crowns.Value = kcs.value_or(0);
     if (!sample) continue;
-    points.Range = Interval{static_cast<double>(ValueAtRank(tally.Values, ranks.Low)),
-                            static_cast<double>(ValueAtRank(tally.Values, ranks.High))};
+    points.Range = Interval{static_cast<double>(ValueAtRank(values, ranks.Low)),
+                            static_cast<double>(ValueAtRank(values, ranks.High))};
     const std::optional<double> low = tally.Kcs.Ranked(ranks.Low);
     const std::optional<double> high = tally.Kcs.Ranked(ranks.High);
     if (low && high) {
@@ -87,8 +88,8 @@ Summary Summarise(StrategyTally tally, bool sample, std::optional<std::int32_t> 
       crowns.Known = false;
     }
   }
-  if (above) sum.Above = ShareFigure(CountAbove(tally.Values, *above), n, sample);
-  sum.Values = std::move(tally.Values);
+  if (above) sum.Above = ShareFigure(CountAbove(values, *above), n, sample);
+  sum.Values = std::move(values);
   return sum;
 }
 

@@ -205,6 +205,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
 
   SweepResult result;
   result.Tally = SweepTally(strategies.size());
+  for (StrategyTally& t : result.Tally.Strategies) t.Values.UseTable();
   if (n > options.KeepEveryKcs) {
     const std::uint64_t m = std::min(options.PilotCourses, n);
     const Permutation scatter(n, kPilotKey);
@@ -237,6 +238,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   for (std::size_t s = 0; s < strategies.size(); ++s) {
     if (ShowsEveryPercentile(result.Tally.Strategies[s])) continue;
     SweepTally again(1);
+    again.Strategies[0].Values.UseTable();
     if (!PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, again)
              .Interrupted) {
       result.Tally.Strategies[s] = std::move(again.Strategies[0]);

@@ -69,6 +69,51 @@ std::optional<double> KcsTally::Ranked(std::uint64_t rank) {
   return std::nullopt;
 }
 
+void PointCounts::UseTable() {
+  if (!table_.empty()) return;
+  table_.assign(kTablePoints, 0);
+  for (auto it = rest_.begin(); it != rest_.end() && it->first < kTablePoints;) {
+    if (it->first >= 0) {
+      table_[static_cast<std::size_t>(it->first)] += it->second;
+      it = rest_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void PointCounts::Add(std::int32_t value, std::uint64_t waves) {
+  if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
+    table_[static_cast<std::size_t>(value)] += waves;
+  } else {
+    rest_[value] += waves;
+  }
+}
+
+void PointCounts::Merge(const PointCounts& other) {
+  for (std::size_t v = 0; v < other.table_.size(); ++v) {
+    if (other.table_[v] != 0) Add(static_cast<std::int32_t>(v), other.table_[v]);
+  }
+  for (const auto& [value, waves] : other.rest_) Add(value, waves);
+}
+
+std::uint64_t PointCounts::At(std::int32_t value) const {
+  if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
+    return table_[static_cast<std::size_t>(value)];
+  }
+  const auto it = rest_.find(value);
+  return it == rest_.end() ? 0 : it->second;
+}
+
+std::map<std::int32_t, std::uint64_t> PointCounts::ByValue() const {
+  std::map<std::int32_t, std::uint64_t> all = rest_;
+  auto hint = all.end();
+  for (std::size_t v = table_.size(); v-- > 0;) {
+    if (table_[v] != 0) hint = all.emplace_hint(hint, static_cast<std::int32_t>(v), table_[v]);
+  }
+  return all;
+}
+
 void StrategyTally::Add(std::uint64_t course, const WaveOutcome& outcome) {
   const WaveRecord& r = outcome.Record;
   if (r.Points < 0) throw std::logic_error("a wave ended below 0 points");
@@ -90,7 +135,7 @@ void StrategyTally::Add(std::uint64_t course, const WaveOutcome& outcome) {
   KcsSquares[0] += Count128{high} * high;
   KcsSquares[1] += 2 * Count128{high} * low;
   KcsSquares[2] += Count128{low} * low;
-  ++Values[r.Points];
+  Values.Add(r.Points);
   Kcs.Add(r.Crowns);
   for (std::size_t i = 0; i < Orders.size(); ++i) {
     Orders[i].Placed += outcome.Tally[i].Placed;
@@ -113,7 +158,7 @@ void StrategyTally::Merge(const StrategyTally& other) {
   PointsSquares += other.PointsSquares;
   KcsSum += other.KcsSum;
   for (std::size_t i = 0; i < KcsSquares.size(); ++i) KcsSquares[i] += other.KcsSquares[i];
-  for (const auto& [value, waves] : other.Values) Values[value] += waves;
+  Values.Merge(other.Values);
   Kcs.Merge(other.Kcs);
   for (std::size_t i = 0; i < Orders.size(); ++i) {
     Orders[i].Placed += other.Orders[i].Placed;

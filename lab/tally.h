@@ -42,6 +42,26 @@ struct KcsTally {
   std::optional<double> Ranked(std::uint64_t rank);
 };
 
+// Waves by their value in points. A tally that many others are merged into (a whole sweep's)
+// counts the values below kTablePoints, nearly all of them, in a table, which merging adds
+// into at once; other values, and every value of a small tally, are counted by value.
+class PointCounts {
+ public:
+  static constexpr std::int32_t kTablePoints = 1 << 19;
+
+  // From now on count the values below kTablePoints in a table.
+  void UseTable();
+  void Add(std::int32_t value, std::uint64_t waves = 1);
+  void Merge(const PointCounts& other);
+  std::uint64_t At(std::int32_t value) const;
+  // Every value with its count, in ascending order.
+  std::map<std::int32_t, std::uint64_t> ByValue() const;
+
+ private:
+  std::vector<std::uint64_t> table_;
+  std::map<std::int32_t, std::uint64_t> rest_;
+};
+
 struct Extreme {
   std::int32_t Points = 0;
   double Crowns = 0;
@@ -63,7 +83,7 @@ struct StrategyTally {
   // high^2 x 2^80 + 2 x high x low x 2^40 + low^2.
   Count128 KcsSum = 0;
   std::array<Count128, 3> KcsSquares{};
-  std::map<std::int32_t, std::uint64_t> Values;  // waves by their value in points
+  PointCounts Values;
   KcsTally Kcs;
   Extreme Best;
   Extreme Worst;

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
-web_packages=(emscripten node-acorn fonts-dejavu-core)
+web_packages=(emscripten node-acorn fonts-dejavu-core python3-fonttools python3-brotli terser)
 case "${1:-}" in
   --web)
     packages+=("${web_packages[@]}")
@@ -17,7 +17,7 @@ case "${1:-}" in
   --tests)
     packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
                ncurses-term gnuplot-nox)
-    packages+=("${web_packages[@]}" chromium python3-fonttools)
+    packages+=("${web_packages[@]}" chromium firefox-esr)
     ;;
 esac
 missing=()
@@ -40,7 +40,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 # The browser tests' driver from the npm registry, exactly as locked; it never fetches a
-# browser of its own (the tests use Debian's chromium).
+# browser of its own (the tests use Debian's chromium and firefox-esr).
 if [ "${1:-}" = "--tests" ]; then
   web_tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
   stamp="$web_tests/node_modules/.installed-lock.json"

@@ -2,6 +2,8 @@
 // order sheets of the whole game, leave the game in the very states the lab saw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 #include "game/game_flow.h"
 #include "game/game_records.h"
 #include "game/order_record.h"
+#include "lab/courses.h"
 #include "lab/engine.h"
+#include "lab/sheet_printer.h"
 #include "lab/strategy.h"
 #include "lab/strategy_file.h"
 #include "platform/keys.h"
@@ -53,7 +57,8 @@ bool OnScreen(const std::string& text) {
 // and at the wave result. Returns how many states were compared. A replay deals the course from
 // the clock time the lab names, as `veloran --clock` does, while the clock shows another time.
 int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay,
-                    OrderWatcher* watcher = nullptr) {
+                    OrderWatcher* watcher = nullptr,
+                    std::vector<std::string>* resultScreen = nullptr) {
   veloran::testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
   GameRecords game;
@@ -86,6 +91,7 @@ int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool rep
     } else if (OnScreen(" Vysledek privatizacni vlny ") ||
                OnScreen("Takhle se da prijit o 1000 Kcs !!")) {
       same(lab.Final, "the wave result");
+      if (resultScreen != nullptr) *resultScreen = veloran::testing::ScreenText();
       keys.Type(' ');
     } else if (OnScreen(" Objednavka " + std::to_string(round) + ".kola ")) {
       if (typedRound != round) {
@@ -175,7 +181,8 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
     PlayWave(ParseStrategy(played), seed, typed.Final, &typed);
     OrderRecord record(file);
     ASSERT_TRUE(record.Open()) << record.Error();
-    TypeIntoTheGame(typed, course.Standard, course.Clock, false, &record);
+    std::vector<std::string> resultScreen;
+    TypeIntoTheGame(typed, course.Standard, course.Clock, false, &record, &resultScreen);
     EXPECT_EQ(record.Error(), "");
 
     const LoadedStrategy recorded = LoadStrategy(file);
@@ -192,6 +199,46 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
       EXPECT_TRUE(back.AtSheetEnd[r] == typed.AtSheetEnd[r]) << "round " << r + 1;
       EXPECT_TRUE(back.AfterClearing[r] == typed.AfterClearing[r]) << "round " << r + 1;
     }
+    if (course.Standard) continue;
+
+    // The round-by-round printout of `run FILE --clock T` ends with the game's own result table:
+    // every row of it stands on the game's result screen, and so does the total.
+    const CourseSet clockCourse = OneClock(TimeOfDay{
+        course.Clock.Hours, course.Clock.Minutes, course.Clock.Seconds, course.Clock.Hundredths});
+    std::ostringstream printed;
+    SheetPrinter printer(printed);
+    GameState g;
+    PlayWave(recorded.Rules, CourseSeed(clockCourse, 0), g, &printer);
+    printer.WaveResult(g);
+    std::istringstream lines(printed.str());
+    std::string line;
+    int rows = 0;
+    bool totalSeen = false;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+      if (line.rfind("  Enterprise               A", 0) == 0) {
+        inTable = true;
+      } else if (line.rfind("  A shares,", 0) == 0) {
+        inTable = false;
+      } else if (inTable) {
+        ++rows;
+        EXPECT_TRUE(std::any_of(
+            resultScreen.begin(), resultScreen.end(),
+            [&](const std::string& r) { return r.find(line.substr(2)) != std::string::npos; }))
+            << line;
+      } else if (line.rfind("  Total: ", 0) == 0) {
+        totalSeen = true;
+        const std::string total = line.substr(9, line.find(' ', 9) - 9);
+        EXPECT_TRUE(std::any_of(resultScreen.begin(), resultScreen.end(),
+                                [&](const std::string& r) {
+                                  return r.find("CELKEM :" + FormatReal(FromInt(std::stoi(total)),
+                                                                        9, 0)) != std::string::npos;
+                                }))
+            << line;
+      }
+    }
+    EXPECT_GT(rows, 0) << printed.str();
+    EXPECT_TRUE(totalSeen) << printed.str();
   }
   // A game without orders is recorded as one that says so.
   EXPECT_EQ(ParseStrategy(OrderRecordText(std::nullopt, {{1, {}}, {2, {}}})).Rules.size(), 1u);

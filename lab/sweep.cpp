@@ -196,6 +196,29 @@ unsigned DefaultThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
+    const std::vector<Strategy>& strategies, const CourseSet& courses,
+    const SweepOptions& options) {
+  const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
+  const CourseRange part = options.Courses.value_or(AllOf(courses));
+  const std::uint64_t n = part.End - part.First;
+  const std::uint64_t m = std::min(options.PilotCourses, n);
+  const Permutation scatter(n, kPilotKey);
+  SweepTally pilot(strategies.size());
+  const Played played = PlayCourses(
+      strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
+      options, {}, pilot);
+  if (played.Interrupted) return std::nullopt;
+  std::vector<std::vector<KcsRange>> ranges;
+  for (const StrategyTally& t : pilot.Strategies) {
+    std::vector<double> values(t.Kcs.Zeros, 0.0);
+    values.insert(values.end(), t.Kcs.Kept.begin(), t.Kcs.Kept.end());
+    std::sort(values.begin(), values.end());
+    ranges.push_back(RangesFromPilot(values, n));
+  }
+  return ranges;
+}
+
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
@@ -206,25 +229,19 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   SweepResult result;
   result.Tally = SweepTally(strategies.size());
   for (StrategyTally& t : result.Tally.Strategies) t.Values.UseTable();
-  if (n > options.KeepEveryKcs) {
-    const std::uint64_t m = std::min(options.PilotCourses, n);
-    const Permutation scatter(n, kPilotKey);
-    SweepTally pilot(strategies.size());
-    const Played played = PlayCourses(
-        strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
-        options, {}, pilot);
-    if (played.Interrupted) {
+  std::optional<std::vector<std::vector<KcsRange>>> ranges = options.KcsRanges;
+  if (!ranges && n > options.KeepEveryKcs) {
+    ranges = PilotKcsRanges(strategies, courses, options);
+    if (!ranges) {
       result.Interrupted = true;
-      result.WorkersEnded = played.WorkersEnded;
+      result.WorkersEnded = std::chrono::steady_clock::now();
       return result;
     }
+  }
+  if (ranges) {
     for (std::size_t s = 0; s < strategies.size(); ++s) {
       KcsTally& kcs = result.Tally.Strategies[s].Kcs;
-      const KcsTally& seen = pilot.Strategies[s].Kcs;
-      std::vector<double> values(seen.Zeros, 0.0);
-      values.insert(values.end(), seen.Kept.begin(), seen.Kept.end());
-      std::sort(values.begin(), values.end());
-      kcs.Ranges = RangesFromPilot(values, n);
+      kcs.Ranges = ranges->at(s);
       kcs.Below.assign(kcs.Ranges.size(), 0);
     }
   }
@@ -233,7 +250,8 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   result.Played = played.Courses;
   result.Interrupted = played.Interrupted;
   result.WorkersEnded = played.WorkersEnded;
-  if (result.Interrupted) return result;
+  // With ranges given, the sweep is one part of several, and its ranks are not the whole's.
+  if (result.Interrupted || options.KcsRanges) return result;
 
   for (std::size_t s = 0; s < strategies.size(); ++s) {
     if (ShowsEveryPercentile(result.Tally.Strategies[s])) continue;

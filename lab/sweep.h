@@ -50,6 +50,10 @@ struct SweepOptions {
   std::vector<CourseWriter*> Writers;
   std::uint64_t KeepEveryKcs = kKeepEveryKcs;
   std::uint64_t PilotCourses = kPilotCourses;
+  // The Kcs ranges of each strategy, the same for every part of a set played in parts so that
+  // the parts' tallies merge (PilotKcsRanges of the whole set gives them); a sweep given them
+  // leaves a percentile outside them to whoever merges the parts.
+  std::optional<std::vector<std::vector<KcsRange>>> KcsRanges;
 };
 
 struct SweepResult {
@@ -63,6 +67,12 @@ struct SweepResult {
 // before a stop is kept.
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      const SweepOptions& options = {});
+
+// The Kcs ranges that a sweep of the part (or the whole set) of more than KeepEveryKcs courses
+// keeps, from a pilot of PilotCourses of them; nothing when stopped.
+std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
+    const std::vector<Strategy>& strategies, const CourseSet& courses,
+    const SweepOptions& options = {});
 
 unsigned DefaultThreads();
 

@@ -212,16 +212,23 @@ TEST(LabSweep, KcsPercentilesStayExactWhenOnlyTheirRangesAreKept) {
 }
 
 // Tallies of parts add up to the tally of the whole: the rule by which a set is split, and the
-// merge, give the very figures of one sweep.
+// merge, give the very figures of one sweep, also when each part keeps only the Kcs ranges the
+// whole set's pilot chose.
 TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
-  const CourseSet courses = RandomCourses(3001, 8);
-  std::ostringstream wholeJson;
-  JsonReport wholeReport(wholeJson, courses, false);
+  const CourseSet courses = RandomCourses(12001, 8);
   SweepResult whole = RunSweep(Strategies(), courses);
+  SweepOptions ranged;
+  ranged.PilotCourses = 6000;
+  ranged.KcsRanges = PilotKcsRanges(Strategies(), courses, ranged);
+  ASSERT_TRUE(ranged.KcsRanges.has_value());
   SweepTally merged(3);
+  for (std::size_t s = 0; s < 3; ++s) {
+    merged.Strategies[s].Kcs.Ranges = ranged.KcsRanges->at(s);
+    merged.Strategies[s].Kcs.Below.assign(merged.Strategies[s].Kcs.Ranges.size(), 0);
+  }
   std::uint64_t covered = 0;
   for (std::uint64_t part = 0; part < 4; ++part) {
-    SweepOptions options;
+    SweepOptions options = ranged;
     options.Courses = PartOf(courses, part, 4);
     EXPECT_EQ(options.Courses->First, covered);
     covered = options.Courses->End;
@@ -230,6 +237,7 @@ TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
   EXPECT_EQ(covered, courses.Count);
   EXPECT_EQ(merged.Pairs, whole.Tally.Pairs);
   for (std::size_t s = 0; s < 3; ++s) {
+    EXPECT_LT(merged.Strategies[s].Kcs.Kept.size(), courses.Count / 2);
     const Summary a = Summarise(whole.Tally.Strategies[s], true, 2000);
     const Summary b = Summarise(merged.Strategies[s], true, 2000);
     EXPECT_EQ(a.Values, b.Values);
@@ -239,7 +247,9 @@ TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
     EXPECT_EQ(a.Best.Course, b.Best.Course);
     EXPECT_EQ(a.Worst.Course, b.Worst.Course);
     for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+      EXPECT_TRUE(b.CrownsPercentile[i].Known);
       EXPECT_EQ(a.CrownsPercentile[i].Value, b.CrownsPercentile[i].Value);
+      EXPECT_EQ(a.CrownsPercentile[i].Range->Low, b.CrownsPercentile[i].Range->Low);
     }
   }
 }

@@ -58,8 +58,11 @@ void LabWave(benchmark::State& bench, const char* text) {
   }
   bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK_CAPTURE(LabWave, NoOrders, "");
+BENCHMARK_CAPTURE(LabWave, NoOrders, "every round: hold");
 BENCHMARK_CAPTURE(LabWave, FewOrders, kFewOrders);
+BENCHMARK_CAPTURE(LabWave, ReadmeExample,
+                  "round 1: Banka 300, Automobilka 300, Pivovar 300\nround 2+: follow-accepted\n"
+                  "then: most-shares-per-point");
 
 // Waves per second of a whole sweep with N threads; per_thread shows the scaling.
 void BM_LabSweep(benchmark::State& bench) {

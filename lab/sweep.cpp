@@ -34,7 +34,7 @@ std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads) {
 // Chunks a writer may fall behind the players before they wait for it.
 constexpr std::uint64_t kChunksAhead = 4;
 
-struct Played {
+struct PlayedCourses {
   std::uint64_t Courses = 0;
   bool Interrupted = false;
   std::chrono::steady_clock::time_point WorkersEnded;
@@ -42,10 +42,11 @@ struct Played {
 
 // Plays courses at(0), at(1), ... at(count - 1) of the set, merging each chunk into `tally` as it
 // ends and handing the writers its texts in order.
-Played PlayCourses(const std::vector<Strategy>& strategies, const CourseSet& courses,
-                   std::uint64_t count, const std::function<std::uint64_t(std::uint64_t)>& at,
-                   unsigned threads, const SweepOptions& options,
-                   const std::vector<CourseWriter*>& writers, SweepTally& tally) {
+PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseSet& courses,
+                          std::uint64_t count,
+                          const std::function<std::uint64_t(std::uint64_t)>& at, unsigned threads,
+                          const SweepOptions& options, const std::vector<CourseWriter*>& writers,
+                          SweepTally& tally) {
   const std::uint64_t chunkSize = ChunkSize(count, threads);
   const std::uint64_t chunks = (count + chunkSize - 1) / chunkSize;
   threads =
@@ -119,7 +120,7 @@ Played PlayCourses(const std::vector<Strategy>& strategies, const CourseSet& cou
     changed.notify_all();
   };
 
-  Played result;
+  PlayedCourses result;
   std::vector<std::thread> pool;
   pool.reserve(threads);
   try {
@@ -205,7 +206,7 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
   const std::uint64_t m = std::min(options.PilotCourses, n);
   const Permutation scatter(n, kPilotKey);
   SweepTally pilot(strategies.size());
-  const Played played = PlayCourses(
+  const PlayedCourses played = PlayCourses(
       strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
       options, {}, pilot);
   if (played.Interrupted) return std::nullopt;
@@ -245,7 +246,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
       kcs.Below.assign(kcs.Ranges.size(), 0);
     }
   }
-  const Played played =
+  const PlayedCourses played =
       PlayCourses(strategies, courses, n, inOrder, threads, options, options.Writers, result.Tally);
   result.Played = played.Courses;
   result.Interrupted = played.Interrupted;

@@ -27,12 +27,16 @@ constexpr double kPilotMargin = 6;
 
 // Courses are handed out in chunks: large enough that taking one costs nothing, small enough
 // that the threads finish together and Ctrl+C is felt at once.
-std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads) {
-  return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, 2048);
+// A chunk's rounds are some ten rows a course, so their chunks are smaller.
+std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads, bool rounds) {
+  return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, rounds ? 256 : 2048);
 }
 
-// Chunks a writer may fall behind the players before they wait for it.
-constexpr std::uint64_t kChunksAhead = 4;
+// Chunks a thread may play ahead of the one being written before it waits for the writer:
+// enough that every thread keeps busy while one chunk is late; and the most text waiting to be
+// written, as long as the chunk next in line is not the one held back.
+constexpr std::uint64_t kChunksAheadPerThread = 4;
+constexpr std::size_t kMostTextWaiting = std::size_t{16} << 20;
 
 struct PlayedCourses {
   std::uint64_t Courses = 0;
@@ -47,17 +51,18 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
                           const std::function<std::uint64_t(std::uint64_t)>& at, unsigned threads,
                           const SweepOptions& options, const std::vector<CourseWriter*>& writers,
                           SweepTally& tally) {
-  const std::uint64_t chunkSize = ChunkSize(count, threads);
+  bool rounds = false;
+  for (const CourseWriter* w : writers) rounds = rounds || w->WantsRounds();
+  const std::uint64_t chunkSize = ChunkSize(count, threads, rounds);
   const std::uint64_t chunks = (count + chunkSize - 1) / chunkSize;
   threads =
       static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
-  bool rounds = false;
-  for (const CourseWriter* w : writers) rounds = rounds || w->WantsRounds();
 
   std::mutex mutex;  // guards the tally, the texts, the failure and the counts below
   std::condition_variable changed;
   std::map<std::uint64_t, std::vector<std::string>> texts;  // finished chunks not yet written
   std::uint64_t written = 0;                                // chunks written
+  std::size_t waiting = 0;                                  // bytes of the texts
   std::uint64_t playedCourses = 0;
   unsigned running = threads;
   std::exception_ptr failure;
@@ -79,7 +84,11 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
       if (chunk >= chunks) break;
       if (!writers.empty()) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return chunk < written + kChunksAhead || failed.load(); });
+        changed.wait(lock, [&] {
+          return (chunk < written + kChunksAheadPerThread * threads &&
+                  (chunk == written || waiting < kMostTextWaiting)) ||
+                 failed.load();
+        });
       }
       SweepTally part(strategies.size());
       for (std::size_t s = 0; s < strategies.size(); ++s) {
@@ -104,7 +113,10 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
       const std::lock_guard lock(mutex);
       tally.Merge(part);
       playedCourses += end - chunk * chunkSize;
-      if (!writers.empty()) texts.emplace(chunk, std::move(chunkTexts));
+      if (!writers.empty()) {
+        for (const std::string& t : chunkTexts) waiting += t.size();
+        texts.emplace(chunk, std::move(chunkTexts));
+      }
       changed.notify_all();
     }
   };
@@ -139,6 +151,7 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
         lock.unlock();
         for (std::size_t w = 0; w < writers.size(); ++w) writers[w]->Write(ready[w]);
         lock.lock();
+        for (const std::string& t : ready) waiting -= t.size();
         ++written;
         changed.notify_all();
       }

@@ -1,6 +1,8 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "game/game_flow.h"
 #include "game/game_records.h"
@@ -17,7 +19,7 @@ constexpr const char* kUsage =
     "             a time veloran-lab names), to play that course again\n"
     "  --record F write the orders you place, round by round, to the file F as a\n"
     "             strategy that veloran-lab plays back\n"
-    "  --help     show this help and exit\n"
+    "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "The game needs a terminal of at least 80 x 25; see veloran(6).\n";
@@ -27,34 +29,40 @@ int Usage(const char* complaint, const char* what) {
   return 2;
 }
 
+// The help or the version on standard output; a failure to write it fails the program.
+int Print(const char* text) {
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "veloran: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("veloran %s\n", VELORAN_VERSION);
-    return 0;
-  }
+  // The options in their order: the first of --help and --version acts.
   std::optional<veloran::TimeOfDay> clock;
-  std::optional<veloran::OrderRecord> record;
-  for (int i = 1; i < argc; i += 2) {
-    if (std::strcmp(argv[i], "--clock") == 0 && !clock) {
-      if (i + 1 == argc) return Usage("a clock time is needed after", argv[i]);
-      clock = veloran::ParseTimeOfDay(argv[i + 1]);
-      if (!clock) return Usage("not a clock time HH:MM:SS.CC:", argv[i + 1]);
-    } else if (std::strcmp(argv[i], "--record") == 0 && !record) {
+  const char* recordFile = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") return Print(kUsage);
+    if (option == "--version") return Print("veloran " VELORAN_VERSION "\n");
+    if (option == "--record") {
       if (i + 1 == argc) return Usage("a file is needed after", argv[i]);
-      record.emplace(argv[i + 1]);
-      if (!record->Open()) {
-        std::fprintf(stderr, "veloran: %s\n", record->Error().c_str());
-        return 2;
-      }
-    } else {
-      return Usage("unknown option", argv[i]);
+      recordFile = argv[++i];
+      continue;
     }
+    if (option != "--clock") return Usage("unknown option", argv[i]);
+    if (i + 1 == argc) return Usage("a clock time is needed after", argv[i]);
+    clock = veloran::ParseTimeOfDay(argv[++i]);
+    if (!clock) return Usage("not a clock time HH:MM:SS.CC:", argv[i]);
+  }
+  // The record's file is written at once, so that one that cannot be is known before the game.
+  std::optional<veloran::OrderRecord> record;
+  if (recordFile != nullptr && !record.emplace(recordFile).Open()) {
+    std::fprintf(stderr, "veloran: %s\n", record->Error().c_str());
+    return 2;
   }
   const int status = veloran::RunOnTerminal([&clock, &record] {
     veloran::GameRecords game;

@@ -26,13 +26,7 @@ std::optional<TimeOfDay> SeedForCourse(Random& random, bool standard,
     random.RandomSeed = StandardSeed;
     return std::nullopt;
   }
-  TimeOfDay dealt;
-  if (clock) {
-    dealt = *clock;
-  } else {
-    const ClockTime now = TimeOfDayNow();
-    dealt = TimeOfDay{now.Hours, now.Minutes, now.Seconds, now.Hundredths};
-  }
+  const TimeOfDay dealt = clock ? *clock : ClockTimeAt(TimeOfDayNow());
   SeedFromClock(random, dealt);
   return dealt;
 }

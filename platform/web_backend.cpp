@@ -98,10 +98,8 @@ void WebBackend::Sleep(int milliseconds) {
   PageSleep(milliseconds);
 }
 
-ClockTime WebBackend::Now() {
-  const int hundredths = PageTimeOfDay();
-  return ClockTime{hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
-                   hundredths % 100};
+std::uint32_t WebBackend::Now() {
+  return static_cast<std::uint32_t>(PageTimeOfDay());
 }
 
 }  // namespace veloran

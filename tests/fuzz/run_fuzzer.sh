@@ -12,7 +12,7 @@ fuzzer="${2:-game}"
 case "$fuzzer" in
   # A game needs long key sequences to get far, so inputs may be long from the start.
   game) seeds=tests/fuzz/corpus; options=(-max_len=2048 -len_control=0 -timeout=20) ;;
-  terminal_keys) seeds=tests/fuzz/terminal_corpus; options=(-max_len=512 -timeout=10) ;;
+  terminal_keys) seeds=tests/fuzz/terminal_corpus; options=(-max_len=2048 -timeout=10) ;;
   strategy) seeds=tests/fuzz/strategy_corpus; options=(-max_len=4096 -timeout=10) ;;
   *) echo "unknown fuzzer: $fuzzer" >&2; exit 2 ;;
 esac

@@ -56,7 +56,7 @@ bool OnScreen(const std::string& text) {
 // compares the game's state with the lab's at the end of every sheet, at every round result
 // and at the wave result. Returns how many states were compared. A replay deals the course from
 // the clock time the lab names, as `veloran --clock` does, while the clock shows another time.
-int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool replay,
+int TypeIntoTheGame(const LabWave& lab, bool standard, TimeOfDay clock, bool replay,
                     OrderWatcher* watcher = nullptr,
                     std::vector<std::string>* resultScreen = nullptr) {
   veloran::testing::HeadlessScreen screen;
@@ -64,10 +64,10 @@ int TypeIntoTheGame(const LabWave& lab, bool standard, ClockTime clock, bool rep
   GameRecords game;
   game.Watcher = watcher;
   if (replay) {
-    keys.SetClock(ClockTime{23, 59, 59, 99});
-    game.CourseClock = TimeOfDay{clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths};
+    keys.SetClock(23, 59, 59, 99);
+    game.CourseClock = clock;
   } else {
-    keys.SetClock(clock);
+    keys.SetClock(clock.Hours, clock.Minutes, clock.Seconds, clock.Hundredths);
   }
   int compared = 0;
   int typedRound = 0;
@@ -132,7 +132,7 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
   };
   struct Course {
     bool Standard;
-    ClockTime Clock;
+    TimeOfDay Clock;
     bool Replay;
   };
   const Course courses[] = {{true, {}, false},
@@ -142,8 +142,7 @@ TEST(LabAgainstTheGame, TheSameOrdersTypedIntoTheSheetsPlayTheSameWave) {
   for (const char* text : strategies) {
     for (const Course& course : courses) {
       Random seeding;
-      SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
-                                       course.Clock.Seconds, course.Clock.Hundredths});
+      SeedFromClock(seeding, course.Clock);
       LabWave lab;
       PlayWave(ParseStrategy(text), course.Standard ? StandardSeed : seeding.RandomSeed, lab.Final,
                &lab);
@@ -166,7 +165,7 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
   const std::string file = ::testing::TempDir() + "veloran_recorded_game.txt";
   struct Course {
     bool Standard;
-    ClockTime Clock;
+    TimeOfDay Clock;
   };
   for (const Course& course : {Course{true, {}}, Course{false, {22, 20, 32, 1}}}) {
     // Entries changed on the sheet (Banka typed twice) and orders in several rounds.
@@ -174,8 +173,7 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
         "round 1: Banka 300, Banka 1 block, Pivovar 300\nround 2+: follow-accepted\n"
         "then: cheapest 2";
     Random seeding;
-    SeedFromClock(seeding, TimeOfDay{course.Clock.Hours, course.Clock.Minutes, course.Clock.Seconds,
-                                     course.Clock.Hundredths});
+    SeedFromClock(seeding, course.Clock);
     const std::uint32_t seed = course.Standard ? StandardSeed : seeding.RandomSeed;
     LabWave typed;
     PlayWave(ParseStrategy(played), seed, typed.Final, &typed);
@@ -186,8 +184,7 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
     EXPECT_EQ(record.Error(), "");
 
     const LoadedStrategy recorded = LoadStrategy(file);
-    const std::string clock = ClockText(TimeOfDay{course.Clock.Hours, course.Clock.Minutes,
-                                                  course.Clock.Seconds, course.Clock.Hundredths});
+    const std::string clock = ClockText(course.Clock);
     EXPECT_NE(recorded.Text.find(course.Standard ? "on the standard course" : "dealt at " + clock),
               std::string::npos)
         << recorded.Text;
@@ -203,8 +200,7 @@ TEST(LabAgainstTheGame, ARecordedGamePlaysBackToTheSameWave) {
 
     // The round-by-round printout of `run FILE --clock T` ends with the game's own result table:
     // every row of it stands on the game's result screen, and so does the total.
-    const CourseSet clockCourse = OneClock(TimeOfDay{
-        course.Clock.Hours, course.Clock.Minutes, course.Clock.Seconds, course.Clock.Hundredths});
+    const CourseSet clockCourse = OneClock(course.Clock);
     std::ostringstream printed;
     SheetPrinter printer(printed);
     GameState g;

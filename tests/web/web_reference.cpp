@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   const bool mouse = argc > 1 && std::string_view(argv[1]) == "--mouse";
   testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
-  keys.SetClock(ClockTime{13, 45, 12, 34});
+  keys.SetClock(13, 45, 12, 34);
   GameRecords game;
   const GameState& g = game.State;
   std::vector<Step> steps;

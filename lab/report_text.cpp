@@ -1,6 +1,7 @@
 // The figures for the terminal: one strategy with its histogram, or several side by side.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "lab/report.h"
 #include "lab/report_format.h"
@@ -74,7 +75,7 @@ void Row(std::ostream& out, const std::string& label, const std::vector<std::str
 using Cells = std::vector<std::vector<std::string>>;  // the rows of figures, a cell a strategy
 
 // The figures shared by the summary and the comparison, with their labels.
-std::vector<std::string> FigureRows(const std::vector<Played>& played, const RunInfo& run,
+std::vector<std::string> FigureRows(std::span<const Played> played, const RunInfo& run,
                                     Cells& cells) {
   std::vector<std::string> labels;
   const auto row = [&](const std::string& label, auto cell) {
@@ -127,7 +128,7 @@ std::size_t ColumnWidth(const Cells& cells, const std::vector<std::string>& head
   return std::max<std::size_t>(14, widest + 2);
 }
 
-bool AnyUnknown(const std::vector<Played>& played) {
+bool AnyUnknown(std::span<const Played> played) {
   for (const Played& p : played) {
     for (const Figure& f : p.Figures.CrownsPercentile) {
       if (!f.Known) return true;
@@ -179,7 +180,7 @@ void PrintSummary(std::ostream& out, const Played& played, const RunInfo& run, i
   if (f.Waves == 0) return;
   out << '\n';
   Cells cells;
-  const std::vector<std::string> labels = FigureRows({played}, run, cells);
+  const std::vector<std::string> labels = FigureRows({&played, 1}, run, cells);
   const std::size_t width = ColumnWidth(cells, {});
   for (std::size_t r = 0; r < labels.size(); ++r) Row(out, labels[r], cells[r], width);
   out << '\n';
@@ -192,7 +193,7 @@ void PrintSummary(std::ostream& out, const Played& played, const RunInfo& run, i
   out << "Waves ended: " << EndsLine(f) << '\n';
   out << "Ties: " << TiesLine(f) << '\n';
   out << "Figures: " << FiguresLine(run) << '\n';
-  if (AnyUnknown({played})) out << kUnknownNote;
+  if (AnyUnknown({&played, 1})) out << kUnknownNote;
   if (f.Waves > 1) {
     out << "\nFinal value, points (share of waves):\n";
     PrintHistogram(out, f, histogramRows, 50);

@@ -92,8 +92,7 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
       }
       SweepTally part(strategies.size());
       for (std::size_t s = 0; s < strategies.size(); ++s) {
-        part.Strategies[s].Kcs.Ranges = tally.Strategies[s].Kcs.Ranges;
-        part.Strategies[s].Kcs.Below.assign(part.Strategies[s].Kcs.Ranges.size(), 0);
+        part.Strategies[s].Kcs.KeepIn(tally.Strategies[s].Kcs.Ranges);
       }
       std::vector<std::string> chunkTexts(writers.size());
       const std::uint64_t end = std::min(count, (chunk + 1) * chunkSize);
@@ -226,7 +225,7 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
   std::vector<std::vector<KcsRange>> ranges;
   for (const StrategyTally& t : pilot.Strategies) {
     std::vector<double> values(t.Kcs.Zeros, 0.0);
-    values.insert(values.end(), t.Kcs.Kept.begin(), t.Kcs.Kept.end());
+    values.insert(values.end(), t.Kcs.Kept[0].begin(), t.Kcs.Kept[0].end());
     std::sort(values.begin(), values.end());
     ranges.push_back(RangesFromPilot(values, n));
   }
@@ -254,9 +253,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   }
   if (ranges) {
     for (std::size_t s = 0; s < strategies.size(); ++s) {
-      KcsTally& kcs = result.Tally.Strategies[s].Kcs;
-      kcs.Ranges = ranges->at(s);
-      kcs.Below.assign(kcs.Ranges.size(), 0);
+      result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s));
     }
   }
   const PlayedCourses played =

@@ -31,42 +31,49 @@ void KcsTally::Add(double kcs) {
     ++Zeros;
     return;
   }
-  bool keep = false;
   for (std::size_t r = 0; r < Ranges.size(); ++r) {
     if (kcs < Ranges[r].Low) {
       ++Below[r];
     } else if (kcs <= Ranges[r].High) {
-      keep = true;
+      Kept[r].push_back(kcs);
     }
-  }
-  if (keep) {
-    Kept.push_back(kcs);
-    Sorted = false;
   }
 }
 
 void KcsTally::Merge(const KcsTally& other) {
   if (other.Ranges != Ranges) throw std::logic_error("Kcs tallies of different ranges merged");
   Zeros += other.Zeros;
-  for (std::size_t r = 0; r < Below.size(); ++r) Below[r] += other.Below[r];
-  Kept.insert(Kept.end(), other.Kept.begin(), other.Kept.end());
-  Sorted = Sorted && other.Kept.empty();
+  for (std::size_t r = 0; r < Ranges.size(); ++r) {
+    Below[r] += other.Below[r];
+    Kept[r].insert(Kept[r].end(), other.Kept[r].begin(), other.Kept[r].end());
+  }
+}
+
+void KcsTally::KeepIn(std::vector<KcsRange> ranges) {
+  Ranges = std::move(ranges);
+  Below.assign(Ranges.size(), 0);
+  Kept.assign(Ranges.size(), {});
 }
 
 std::optional<double> KcsTally::Ranked(std::uint64_t rank) {
   if (rank >= 1 && rank <= Zeros) return 0.0;
   rank -= Zeros;
-  if (!Sorted) std::sort(Kept.begin(), Kept.end());
-  Sorted = true;
   for (std::size_t r = 0; r < Ranges.size(); ++r) {
-    if (rank <= Below[r]) continue;
-    // Every value of the range is kept, so the ones from its Low on run in order here.
-    const auto from = static_cast<std::uint64_t>(
-        std::lower_bound(Kept.begin(), Kept.end(), Ranges[r].Low) - Kept.begin());
-    const std::uint64_t at = from + (rank - Below[r] - 1);
-    if (at < Kept.size() && Kept[at] <= Ranges[r].High) return Kept[at];
+    // Every value of the range is kept: the rank lies in it when the values below it and in it
+    // reach the rank. Selecting it costs a pass over the range's values, not a sort.
+    if (rank <= Below[r] || rank - Below[r] > Kept[r].size()) continue;
+    std::vector<double>& values = Kept[r];
+    const auto at = values.begin() + static_cast<std::ptrdiff_t>(rank - Below[r] - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
   }
   return std::nullopt;
+}
+
+std::size_t KcsTally::KeptCount() const {
+  std::size_t n = 0;
+  for (const std::vector<double>& values : Kept) n += values.size();
+  return n;
 }
 
 void PointCounts::UseTable() {

@@ -32,14 +32,16 @@ struct KcsRange {
 struct KcsTally {
   std::vector<KcsRange> Ranges{KcsRange{}};  // every tally merged together has the same
   std::uint64_t Zeros = 0;
-  std::vector<std::uint64_t> Below{0};  // per range: values above 0 below its Low
-  std::vector<double> Kept;             // every value inside a range
-  bool Sorted = true;                   // Kept is in order
+  std::vector<std::uint64_t> Below{0};        // per range: values above 0 below its Low
+  std::vector<std::vector<double>> Kept{{}};  // per range: every value in it, in no order
 
   void Add(double kcs);
   void Merge(const KcsTally& other);
-  // The rank-th smallest of all values (from 1), when the ranges show it; sorts Kept.
+  // For a sweep whose tally is to keep the values in these ranges.
+  void KeepIn(std::vector<KcsRange> ranges);
+  // The rank-th smallest of all values (from 1), when the ranges show it; reorders Kept.
   std::optional<double> Ranked(std::uint64_t rank);
+  std::size_t KeptCount() const;
 };
 
 // Waves by their value in points. A tally that many others are merged into (a whole sweep's)

@@ -196,7 +196,7 @@ TEST(LabSweep, KcsPercentilesStayExactWhenOnlyTheirRangesAreKept) {
     SweepResult part = RunSweep(Strategies(), courses, ranged);
     for (std::size_t s = 0; s < 3; ++s) {
       if (pilot == 8000) {
-        EXPECT_LT(part.Tally.Strategies[s].Kcs.Kept.size(), courses.Count / 2) << s;
+        EXPECT_LT(part.Tally.Strategies[s].Kcs.KeptCount(), courses.Count / 2) << s;
       }
       const Summary a = Summarise(whole.Tally.Strategies[s], true);
       const Summary b = Summarise(part.Tally.Strategies[s], true);
@@ -223,8 +223,7 @@ TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
   ASSERT_TRUE(ranged.KcsRanges.has_value());
   SweepTally merged(3);
   for (std::size_t s = 0; s < 3; ++s) {
-    merged.Strategies[s].Kcs.Ranges = ranged.KcsRanges->at(s);
-    merged.Strategies[s].Kcs.Below.assign(merged.Strategies[s].Kcs.Ranges.size(), 0);
+    merged.Strategies[s].Kcs.KeepIn(ranged.KcsRanges->at(s));
   }
   std::uint64_t covered = 0;
   for (std::uint64_t part = 0; part < 4; ++part) {
@@ -237,7 +236,7 @@ TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
   EXPECT_EQ(covered, courses.Count);
   EXPECT_EQ(merged.Pairs, whole.Tally.Pairs);
   for (std::size_t s = 0; s < 3; ++s) {
-    EXPECT_LT(merged.Strategies[s].Kcs.Kept.size(), courses.Count / 2);
+    EXPECT_LT(merged.Strategies[s].Kcs.KeptCount(), courses.Count / 2);
     const Summary a = Summarise(whole.Tally.Strategies[s], true, 2000);
     const Summary b = Summarise(merged.Strategies[s], true, 2000);
     EXPECT_EQ(a.Values, b.Values);

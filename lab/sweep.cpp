@@ -187,6 +187,11 @@ std::vector<KcsRange> RangesFromPilot(const std::vector<double>& pilot, std::uin
     KcsRange range;
     if (low >= 1) range.Low = pilot[static_cast<std::size_t>(low) - 1];
     if (high <= m) range.High = pilot[static_cast<std::size_t>(high) - 1];
+    const auto inside = std::upper_bound(pilot.begin(), pilot.end(), range.High) -
+                        std::lower_bound(pilot.begin(), pilot.end(), std::max(range.Low, 0.0));
+    const auto zeros = std::upper_bound(pilot.begin(), pilot.end(), 0.0) - pilot.begin();
+    // Zeros are counted, not kept.
+    range.Share = static_cast<double>(inside - (range.Low <= 0 ? zeros : 0)) / m;
     ranges.push_back(range);
   }
   return ranges;
@@ -253,7 +258,7 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
   }
   if (ranges) {
     for (std::size_t s = 0; s < strategies.size(); ++s) {
-      result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s));
+      result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s), n);
     }
   }
   const PlayedCourses played =

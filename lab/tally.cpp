@@ -49,10 +49,15 @@ void KcsTally::Merge(const KcsTally& other) {
   }
 }
 
-void KcsTally::KeepIn(std::vector<KcsRange> ranges) {
+void KcsTally::KeepIn(std::vector<KcsRange> ranges, std::uint64_t courses) {
   Ranges = std::move(ranges);
   Below.assign(Ranges.size(), 0);
   Kept.assign(Ranges.size(), {});
+  // A little more than the share, for the spread between the pilot and the whole.
+  for (std::size_t r = 0; r < Ranges.size() && courses != 0; ++r) {
+    Kept[r].reserve(
+        static_cast<std::size_t>(Ranges[r].Share * 1.05 * static_cast<double>(courses)) + 1024);
+  }
 }
 
 std::optional<double> KcsTally::Ranked(std::uint64_t rank) {

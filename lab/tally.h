@@ -26,6 +26,7 @@ inline constexpr std::array<int, 7> kPercentiles = {1, 5, 25, 50, 75, 95, 99};
 struct KcsRange {
   double Low = -std::numeric_limits<double>::infinity();  // inclusive
   double High = std::numeric_limits<double>::infinity();  // inclusive
+  double Share = 1;  // about how many of the values fall in it, to make room for them
   friend bool operator==(const KcsRange&, const KcsRange&) = default;
 };
 
@@ -37,8 +38,9 @@ struct KcsTally {
 
   void Add(double kcs);
   void Merge(const KcsTally& other);
-  // For a sweep whose tally is to keep the values in these ranges.
-  void KeepIn(std::vector<KcsRange> ranges);
+  // For a sweep whose tally is to keep the values in these ranges, with room for so many
+  // courses' values.
+  void KeepIn(std::vector<KcsRange> ranges, std::uint64_t courses = 0);
   // The rank-th smallest of all values (from 1), when the ranges show it; reorders Kept.
   std::optional<double> Ranked(std::uint64_t rank);
   std::size_t KeptCount() const;

@@ -24,7 +24,7 @@ declare -A allowed=(
   [tests/tui]="tests/tui/ tests/support/ tui/ platform/ core/real6.h core/real6_text.h"
   [tests/game]="tests/game/ tests/support/ game/ tui/ platform/ market/ core/"
   [tests/lab]="tests/lab/ tests/support/ lab/ game/ tui/ platform/ market/ core/"
-  [tests/fuzz]="tests/fuzz/ tests/support/ game/ tui/ platform/ market/ core/"
+  [tests/fuzz]="tests/fuzz/ tests/support/ lab/ game/ tui/ platform/ market/ core/"
   [tests/web]="tests/web/ tests/support/ game/ platform/ core/"
 )
 

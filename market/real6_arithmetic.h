@@ -57,6 +57,9 @@ struct Real6Arithmetic {
   static Number SubWhole(Number a, Number b) { return a - b; }
   static Number MulWhole(Number a, Number b) { return a * b; }
   static Number DivWhole(Number a, Number b) { return a / b; }
+  static Number SubExact(Number a, Number b, Mask /*where*/) { return a - b; }
+  // Every operation is Real6's own, range and all.
+  Real6Arithmetic& WithinRangeOf(Number /*x*/) { return *this; }
 
   // A running sum of whole numbers: Add(x) is sum := x + sum, Take(x) sum := sum - x, one value
   // at a time, in the rule's order.

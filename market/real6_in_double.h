@@ -167,8 +167,11 @@ class Real6InDouble {
     return v;
   }
 
-  // Per lane, yes where the mask is set and no where it is not.
+  // Per lane, yes where the mask is set and no where it is not. Four lanes are built for AVX2
+  // alone (market/build_target.h), where a choice by the sign bit is one blend; without AVX the
+  // bits are chosen by masks, which every vector unit does.
   [[gnu::always_inline]] static Number Select(Mask m, Number yes, Number no) {
+    if constexpr (kWidth == 4) return m < 0 ? yes : no;
     const auto set = std::bit_cast<Bits>(m);
     return std::bit_cast<Number>((std::bit_cast<Bits>(yes) & set) |
                                  (std::bit_cast<Bits>(no) & ~set));
@@ -252,7 +255,7 @@ class Real6InDouble {
   // result on the other side of a whole number (docs/real6_in_double.md, chains).
   template <typename Chain>
   [[gnu::always_inline]] Number WholeOf(Chain chain) {
-    Unrounded r(*this);
+    Unrounded<true> r(*this);
     const Number y = chain(r);
     const Number whole = Truncated(y);
     NearBoundary(Abs(y - whole), y, r.Steps());  // exact
@@ -260,7 +263,7 @@ class Real6InDouble {
   }
   template <typename Chain>
   [[gnu::always_inline]] Number RoundToWholeOf(Chain chain) {
-    Unrounded r(*this);
+    Unrounded<true> r(*this);
     const Number y = chain(r);
     const Number whole = Truncated(y);
     NearBoundary(Abs(Abs(y - whole) - 0.5), y, r.Steps());
@@ -271,14 +274,18 @@ class Real6InDouble {
     return __builtin_convertvector(WholeOf(chain), Ints);
   }
 
-  // The operations of a chain: in double, each checked against the ends of the range.
+  // The operations of a chain: in double, each checked against the ends of the range unless
+  // the chain's values are known to lie well inside it (InRange).
+  template <bool kChecked>
   class Unrounded {
    public:
     explicit Unrounded(Real6InDouble& n) : n_(n) {}
     // Terms of one sign only: a sum of terms of opposite signs is a doubt.
     [[gnu::always_inline]] Number Add(Number a, Number b) {
-      n_.outside_ |=
-          (std::bit_cast<Bits>(a) ^ std::bit_cast<Bits>(b)) & real6_in_double_detail::kDoubleSign;
+      if constexpr (kChecked) {
+        n_.outside_ |=
+            (std::bit_cast<Bits>(a) ^ std::bit_cast<Bits>(b)) & real6_in_double_detail::kDoubleSign;
+      }
       return Step(a + b);
     }
     [[gnu::always_inline]] Number Mul(Number a, Number b) { return Step(a * b); }
@@ -288,11 +295,48 @@ class Real6InDouble {
    private:
     [[gnu::always_inline]] Number Step(Number x) {
       ++steps_;
-      return n_.Positive(x);
+      if constexpr (kChecked) n_.Positive(x);
+      return x;
     }
     Real6InDouble& n_;
     int steps_ = 0;
   };
+
+  // The operations of values that a positive value x keeps well inside the range where x itself
+  // lies in it: the price search's, whose bounds docs/real6_in_double.md gives. Their results
+  // are rounded, and their halves and whole numbers checked, as ever; only the ends of the
+  // range are not looked at.
+  class InRange {
+   public:
+    explicit InRange(Real6InDouble& n) : n_(n) {}
+    [[gnu::always_inline]] Number Div(Number a, Number b) { return n_.Rounded(a / b, Bits{}); }
+    // A difference that needs no rounding in the lanes of `where`, as AsItIs takes it.
+    [[gnu::always_inline]] Number SubExact(Number a, Number b, Mask where) {
+      const Number difference = a - b;
+      n_.dropped_ |= std::bit_cast<Bits>(difference) & AsBits(where);
+      return difference;
+    }
+    // The whole part of a positive chain: y's nearest whole number r, found by adding 2^52 and
+    // taking it off again, and r or the one below it. A y within the margin of a whole number
+    // is a doubt, as is one of 2^51 or more, whose margin is larger than a half.
+    template <typename Chain>
+    [[gnu::always_inline]] Number WholeOf(Chain chain) {
+      Unrounded<false> r(n_);
+      const Number y = chain(r);
+      const Number nearest = (y + 0x1p52) - 0x1p52;
+      const Number margin = y * (r.Steps() * 0x1p-39);
+      n_.outside_ |= AsBits(Abs(y - nearest) < margin);
+      return nearest - Select(y < nearest, Spread(1), Spread(0));
+    }
+
+   private:
+    Real6InDouble& n_;
+  };
+  // x, checked to be positive and inside the range, and the operations that follow from it.
+  [[gnu::always_inline]] InRange WithinRangeOf(Number x) {
+    Positive(x);
+    return InRange(*this);
+  }
 
   bool Doubtful() const {
     using namespace real6_in_double_detail;

@@ -16,7 +16,6 @@ struct PlainDouble {
   static constexpr int kLanes = 1;
   static constexpr bool kTriesEveryBlock = true;
 
-  using Scalar = double;
   using Number = double;
   using Mask = bool;
   using Ints = std::int32_t;

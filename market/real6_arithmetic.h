@@ -16,7 +16,6 @@ struct Real6Arithmetic {
   static constexpr int kLanes = 1;
   static constexpr bool kTriesEveryBlock = true;
 
-  using Scalar = Real6;
   using Number = Real6;
   using Mask = bool;
   using Ints = std::int32_t;

@@ -47,19 +47,16 @@ struct Lanes {
 
 }  // namespace real6_in_double_detail
 
-// The double that is x: its bits moved 13 places up, scaled by 2^894 (docs/real6_in_double.md).
-static_assert(Real6::kSignPosition + real6_in_double_detail::kDroppedBits == 63);
+// The double that is x: a Real6 holds the bits of the double of its value.
 [[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x)
-                               << real6_in_double_detail::kDroppedBits) *
-         0x1p894;
+  return std::bit_cast<double>(x);
 }
+static_assert(ToDouble(FromInt(-3)) == -3.0 && ToDouble(Real6::FromDecimal("0.5")) == 0.5);
 
 // The Real6 that is d, a Real6 value carried in double; adding 0 turns a zero of either sign
 // into the one with none.
 [[gnu::always_inline]] constexpr Real6 FromDouble(double d) {
-  return std::bit_cast<Real6>(std::bit_cast<std::uint64_t>(d * 0x1p-894 + 0.0) >>
-                              real6_in_double_detail::kDroppedBits);
+  return std::bit_cast<Real6>(d + 0.0);
 }
 
 // The policy: kWidth enterprises (or prices) at a time, each lane worked out and checked as
@@ -73,15 +70,15 @@ class Real6InDouble {
   // Blocks that cannot be nearest the price are passed over without working them out.
   static constexpr bool kTriesEveryBlock = false;
 
-  using Scalar = double;
   using Number = typename real6_in_double_detail::Lanes<kWidth>::Number;
   using Mask = typename real6_in_double_detail::Lanes<kWidth>::Mask;
   using Ints = typename real6_in_double_detail::Lanes<kWidth>::Ints;
 
   // x in every lane (x minus the zero vector is x itself, which the compiler knows).
   [[gnu::always_inline]] static Number Spread(double x) { return x - Number{}; }
+  [[gnu::always_inline]] static Number Spread(Real6 x) { return Spread(ToDouble(x)); }
   [[gnu::always_inline]] static Number Spread(Number v, int lane) { return Spread(v[lane]); }
-  [[gnu::always_inline]] static double First(Number v) { return v[0]; }
+  [[gnu::always_inline]] static Real6 First(Number v) { return FromDouble(v[0]); }
   [[gnu::always_inline]] static bool Holds(Mask m) { return m[0] != 0; }
   [[gnu::always_inline]] static bool All(Mask m) {
     std::int64_t all = -1;
@@ -116,49 +113,22 @@ class Real6InDouble {
     return Spread(static_cast<double>(n));
   }
 
-  // The values of enterprises s to s + kWidth - 1, of a table of the game state or one made
-  // double.
-  [[gnu::always_inline]] static Number Load(const PerEnterprise<Real6>& table, int s) {
-    using namespace real6_in_double_detail;
-    Bits bits;
-    std::memcpy(&bits, At(table, s), sizeof bits);
-    // ToDouble, lane by lane.
-    return std::bit_cast<Number>(bits << kDroppedBits) * 0x1p894;
-  }
-  [[gnu::always_inline]] static void Store(PerEnterprise<Real6>& table, int s, Number v) {
-    using namespace real6_in_double_detail;
-    // FromDouble, lane by lane.
-    const Bits real6 = std::bit_cast<Bits>(v * 0x1p-894 + 0.0) >> kDroppedBits;
-    std::memcpy(static_cast<void*>(At(table, s)), &real6, sizeof real6);
-  }
-  // A whole table of the game state made double, and back.
-  [[gnu::always_inline]] static void Load(const PerEnterprise<Real6>& table,
-                                          PerEnterprise<double>& into) {
-    for (int s = 1; s <= EnterpriseCount; s += kWidth) Put(into, s, Load(table, s));
-  }
-  [[gnu::always_inline]] static void Store(const PerEnterprise<double>& table,
-                                           PerEnterprise<Real6>& into) {
-    for (int s = 1; s <= EnterpriseCount; s += kWidth) Store(into, s, Get(table, s));
-  }
-
-  [[gnu::always_inline]] static Number Get(const PerEnterprise<double>& table, int s) {
+  // The values of enterprises s to s + kWidth - 1 of a table of the game state, whose Real6
+  // numbers are doubles already.
+  [[gnu::always_inline]] static Number Get(const PerEnterprise<Real6>& table, int s) {
     Number v;
-    std::memcpy(&v, At(table, s), sizeof v);
+    std::memcpy(&v, At(table, s), sizeof v);  // ToDouble, lane by lane
     return v;
   }
-  [[gnu::always_inline]] static void Put(PerEnterprise<double>& table, int s, Number v) {
-    std::memcpy(At(table, s), &v, sizeof v);
+  [[gnu::always_inline]] static void Put(PerEnterprise<Real6>& table, int s, Number v) {
+    const Number real6 = v + 0.0;  // FromDouble, lane by lane
+    std::memcpy(static_cast<void*>(At(table, s)), &real6, sizeof real6);
   }
   [[gnu::always_inline]] static void PutFlags(PerEnterprise<bool>& table, int s, Mask m) {
     for (int k = 0; k < kWidth; ++k) At(table, s)[k] = m[k] != 0;
   }
-  [[gnu::always_inline]] static const PerEnterprise<double>& Popularity() {
-    static const PerEnterprise<double> popularity = [] {
-      PerEnterprise<double> values;
-      Load(Enterprises().Popularity, values);
-      return values;
-    }();
-    return popularity;
+  [[gnu::always_inline]] static const PerEnterprise<Real6>& Popularity() {
+    return Enterprises().Popularity;
   }
   // NextRandom's draws, one a lane in order; exact in double too.
   [[gnu::always_inline]] static Number NextRandom(Random& random) {
@@ -257,17 +227,19 @@ class Real6InDouble {
   [[gnu::always_inline]] Number WholeOf(Chain chain) {
     Unrounded<true> r(*this);
     const Number y = chain(r);
-    const Number whole = Truncated(y);
-    NearBoundary(Abs(y - whole), y, r.Steps());  // exact
-    return whole;
+    return WholePart(y, Margin(y, r.Steps()));
   }
   template <typename Chain>
   [[gnu::always_inline]] Number RoundToWholeOf(Chain chain) {
     Unrounded<true> r(*this);
     const Number y = chain(r);
-    const Number whole = Truncated(y);
-    NearBoundary(Abs(Abs(y - whole) - 0.5), y, r.Steps());
-    return Rounded(y, whole);
+    const Number size = Abs(y);
+    InIntRange(size);
+    const Number nearest = Nearest(size);
+    const Number rest = size - nearest;  // exact
+    outside_ |= AsBits((0.5 - Abs(rest)) < Margin(y, r.Steps()));
+    // A half went to the even neighbour, and goes away from zero.
+    return WithSignOf(y, nearest + Select(rest == 0.5, Spread(1), Spread(0)));
   }
   template <typename Chain>
   [[gnu::always_inline]] Ints TruncToIntOf(Chain chain) {
@@ -316,17 +288,12 @@ class Real6InDouble {
       n_.dropped_ |= std::bit_cast<Bits>(difference) & AsBits(where);
       return difference;
     }
-    // The whole part of a positive chain: y's nearest whole number r, found by adding 2^52 and
-    // taking it off again, and r or the one below it. A y within the margin of a whole number
-    // is a doubt, as is one of 2^51 or more, whose margin is larger than a half.
+    // A chain of positive values below 2^78 (its margin takes in those above 2^31).
     template <typename Chain>
     [[gnu::always_inline]] Number WholeOf(Chain chain) {
       Unrounded<false> r(n_);
       const Number y = chain(r);
-      const Number nearest = (y + 0x1p52) - 0x1p52;
-      const Number margin = y * (r.Steps() * 0x1p-39);
-      n_.outside_ |= AsBits(Abs(y - nearest) < margin);
-      return nearest - Select(y < nearest, Spread(1), Spread(0));
+      return n_.WholeBelow(y, n_.Margin(y, r.Steps()));
     }
 
    private:
@@ -379,14 +346,6 @@ class Real6InDouble {
     outside_ |= ((up & kDropped) - 1) & ~exact;
     return std::bit_cast<Number>(up & ~kDropped);
   }
-  // For RoundToWholeOf: where the rest is a half, the double y was not necessarily exact.
-  [[gnu::always_inline]] Number Rounded(Number y, Number whole) {
-    const Number rest = y - whole;  // exact
-    const Number one = Spread(1);
-    const Number none = Spread(0);
-    return (whole + Select(rest >= 0.5, one, none)) - Select(rest <= -0.5, one, none);
-  }
-
   // A result outside the checked range is a doubt. Positive takes a negative value or zero for
   // a doubt too (the sign bit wraps the difference round); Checked lets both through.
   [[gnu::always_inline]] Number Positive(Number x) {
@@ -424,11 +383,34 @@ class Real6InDouble {
     return __builtin_convertvector(__builtin_convertvector(within, Ints), Number);
   }
 
-  // A doubt when y is nearer than steps x 2^-39 of itself to the boundary, a distance away (or to
-  // the one a whole unit further: for WholeOf's part near 1).
-  [[gnu::always_inline]] void NearBoundary(Number distance, Number y, int steps) {
-    const Number margin = Abs(y) * (steps * 0x1p-39);
-    outside_ |= AsBits(distance < margin) | AsBits((1 - distance) < margin);
+  // How near a chain's value y may come to a boundary before it is a doubt: steps x 2^-39 of
+  // itself (docs/real6_in_double.md, chains).
+  [[gnu::always_inline]] static Number Margin(Number y, int steps) {
+    return Abs(y) * (steps * 0x1p-39);
+  }
+  // The nearest whole number to x, for magnitudes below 2^51: adding 1.5 x 2^52 leaves no bits
+  // below the units, and taking it off again is exact.
+  [[gnu::always_inline]] static Number Nearest(Number x) { return (x + 0x1.8p52) - 0x1.8p52; }
+  [[gnu::always_inline]] static Number WithSignOf(Number x, Number size) {
+    return std::bit_cast<Number>(std::bit_cast<Bits>(size) |
+                                 (std::bit_cast<Bits>(x) & real6_in_double_detail::kDoubleSign));
+  }
+  // A magnitude near 2^31 or above is a doubt.
+  [[gnu::always_inline]] void InIntRange(Number size) {
+    outside_ |= ~AsBits(size < real6_in_double_detail::kIntLimit);  // a NaN too
+  }
+  // The whole part toward zero of a non-negative x below 2^51: its nearest whole number or the
+  // one below; a doubt when x lies nearer than `margin` to a whole number.
+  [[gnu::always_inline]] Number WholeBelow(Number x, Number margin) {
+    const Number nearest = Nearest(x);
+    outside_ |= AsBits(Abs(x - nearest) < margin);
+    return nearest - Select(x < nearest, Spread(1), Spread(0));
+  }
+  // The whole part toward zero of x below 2^31 in magnitude, as WholeBelow takes it.
+  [[gnu::always_inline]] Number WholePart(Number x, Number margin) {
+    const Number size = Abs(x);
+    InIntRange(size);
+    return WithSignOf(x, WholeBelow(size, margin));
   }
 
   Bits outside_{};

@@ -67,6 +67,9 @@ class Real6InDouble {
 
  public:
   static constexpr int kLanes = kWidth;
+  // Four lanes are built for AVX2 machines alone (market/build_target.h), which multiply and
+  // add with one rounding.
+  static constexpr bool kFused = kWidth == 4;
   // Blocks that cannot be nearest the price are passed over without working them out.
   static constexpr bool kTriesEveryBlock = false;
 
@@ -169,8 +172,14 @@ class Real6InDouble {
   }
   // A factor of at most 13 significant bits (a small whole number, a half) makes the double
   // product exact.
+  // With a fused multiply-add the product's error comes out exactly and says which way a product
+  // on a half goes: no doubt, and no test of the factors.
   [[gnu::always_inline]] Number Mul(Number a, Number b) {
-    return Positive(Rounded(a * b, Short(a) | Short(b)));
+    const Number product = a * b;
+    if constexpr (kFused) {
+      return Positive(RoundedToward(product, AsBits(MulSub(a, b, product) < 0)));
+    }
+    return Positive(Rounded(product, Short(a) | Short(b)));
   }
   // A zero divisor gives an infinity or a NaN, which lie outside the range like any other.
   [[gnu::always_inline]] Number Div(Number a, Number b) { return Positive(Rounded(a / b, Bits{})); }
@@ -346,6 +355,21 @@ class Real6InDouble {
     outside_ |= ((up & kDropped) - 1) & ~exact;
     return std::bit_cast<Number>(up & ~kDropped);
   }
+  // x rounded as Rounded does, where the exact result is known to lie nearer zero than x in the
+  // lanes of `below` (all bits set there, clear elsewhere) and not elsewhere: taking 1 off the
+  // bits before adding half of the dropped ones changes the result only where they are exactly
+  // a half, which then goes toward zero (docs/real6_in_double.md, fused).
+  [[gnu::always_inline]] static Number RoundedToward(Number x, Bits below) {
+    using namespace real6_in_double_detail;
+    return std::bit_cast<Number>((std::bit_cast<Bits>(x) + kHalf + below) & ~kDropped);
+  }
+  // a * b - c with one rounding, lane by lane: an instruction on the machines of kFused.
+  [[gnu::always_inline]] static Number MulSub(Number a, Number b, Number c) {
+    Number r;
+    for (int k = 0; k < kWidth; ++k) r[k] = __builtin_fma(a[k], b[k], -c[k]);
+    return r;
+  }
+
   // A result outside the checked range is a doubt. Positive takes a negative value or zero for
   // a doubt too (the sign bit wraps the difference round); Checked lets both through.
   [[gnu::always_inline]] Number Positive(Number x) {

@@ -74,8 +74,9 @@ template <int kLanes>
   // give the same.
   bool repeatable = false;
   typename InDouble::Number before{};
+  // The doubts are gathered from group to group: none is left from a group that ends without.
+  InDouble n;
   for (int s = 1; s <= EnterpriseCount; s += kLanes) {
-    InDouble n;
     const auto given = n.Get(prices, s);
     if (repeatable && n.All(given == before)) {
       for (int k = s; k < s + kLanes; ++k) {
@@ -97,6 +98,7 @@ template <int kLanes>
       repeatable = n.All(found);
       continue;
     }
+    n = InDouble();
     repeatable = true;
     for (int k = s; k < s + kLanes; ++k) {
       Real6Arithmetic exact;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/enterprise_table.h"
 #include "core/per_enterprise.h"
@@ -97,11 +98,15 @@ class Real6InDouble {
     return any != 0;
   }
   [[gnu::always_inline]] static std::int32_t Lane(Ints v, int lane) { return v[lane]; }
-  // f of each lane in turn.
+  // f of each lane in turn, the results put together in registers (lanes stored one by one
+  // and read back as a vector would wait for the stores).
   template <typename F>
   [[gnu::always_inline]] static Ints Map(Ints v, F f) {
-    for (int k = 0; k < kWidth; ++k) v[k] = f(v[k]);
-    return v;
+    const auto each = [&]<std::size_t... k>(std::index_sequence<k...>)
+        __attribute__((always_inline)) {
+      return Ints{f(v[k])...};
+    };
+    return each(std::make_index_sequence<kWidth>());
   }
   [[gnu::always_inline]] static Number FromInts(Ints v) {
     return __builtin_convertvector(v, Number);

@@ -138,11 +138,17 @@ class Real6InDouble {
   [[gnu::always_inline]] static const PerEnterprise<Real6>& Popularity() {
     return Enterprises().Popularity;
   }
-  // NextRandom's draws, one a lane in order; exact in double too.
+  // NextRandom's draws, one a lane in order (a braced list is worked out from left to right);
+  // exact in double too. Put together in registers, as Map's lanes are.
   [[gnu::always_inline]] static Number NextRandom(Random& random) {
-    Number v;
-    for (int k = 0; k < kWidth; ++k) v[k] = static_cast<double>(AdvanceSeed(random)) * 0x1p-32;
-    return v;
+    const auto draw = [&](std::size_t) __attribute__((always_inline)) {
+      return static_cast<double>(AdvanceSeed(random)) * 0x1p-32;
+    };
+    const auto each = [&]<std::size_t... k>(std::index_sequence<k...>)
+        __attribute__((always_inline)) {
+      return Number{draw(k)...};
+    };
+    return each(std::make_index_sequence<kWidth>());
   }
 
   // Per lane, yes where the mask is set and no where it is not. Four lanes are built for AVX2

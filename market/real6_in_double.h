@@ -281,13 +281,9 @@ class Real6InDouble {
       return Step(a + b);
     }
     [[gnu::always_inline]] Number Mul(Number a, Number b) { return Step(a * b); }
-    // The unchecked chains are the price search's, which divides every block by the same price:
-    // a product by its reciprocal, worked out once before the blocks' loop, is as near the
-    // quotient as the margin needs (docs/real6_in_double.md, the blocks of the price search).
-    [[gnu::always_inline]] Number Div(Number a, Number b) {
-      if constexpr (!kChecked) return Step(a * (1.0 / b));
-      return Step(a / b);
-    }
+    // A product by the divisor's reciprocal is as near the quotient as the margin needs, and the
+    // reciprocal need not wait for the steps before it (docs/real6_in_double.md, chains).
+    [[gnu::always_inline]] Number Div(Number a, Number b) { return Step(a * (1.0 / b)); }
     int Steps() const { return steps_; }
 
    private:

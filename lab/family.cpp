@@ -392,7 +392,7 @@ bool Family::Keeps(const std::vector<int>& values) const {
 
 std::string Family::MemberName(const std::vector<int>& values) const {
   std::string name;
-  bool replaced = false;
+  std::vector<bool> named(parameters_.size(), false);
   for (std::size_t i = 0; i < Name.size(); ++i) {
     if (Name[i] == '$') {
       const std::size_t length = NameLength(std::string_view(Name).substr(i + 1));
@@ -400,17 +400,22 @@ std::string Family::MemberName(const std::vector<int>& values) const {
       const auto p = std::find_if(parameters_.begin(), parameters_.end(),
                                   [&](const Parameter& q) { return Lower(q.Name) == wanted; });
       if (length > 0 && p != parameters_.end()) {
-        name += std::to_string(values[static_cast<std::size_t>(p - parameters_.begin())]);
+        const auto at = static_cast<std::size_t>(p - parameters_.begin());
+        name += std::to_string(values[at]);
+        named[at] = true;
         i += length;
-        replaced = true;
         continue;
       }
     }
     name += Name[i];
   }
-  if (replaced || parameters_.empty()) return name;
-  const std::string shown = ValuesText(parameters_, values);
-  return name.empty() ? shown : name + " (" + shown + ")";
+  std::string rest;
+  for (std::size_t i = 0; i < parameters_.size(); ++i) {
+    if (named[i]) continue;
+    rest += (rest.empty() ? "" : ", ") + parameters_[i].Name + "=" + std::to_string(values[i]);
+  }
+  if (rest.empty()) return name;
+  return name.empty() ? rest : name + " (" + rest + ")";
 }
 
 Member Family::MemberAt(std::uint64_t index) const {

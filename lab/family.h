@@ -77,8 +77,8 @@ class Family {
   // hold so many that the where lines keep.
   std::vector<Member> Sample(std::uint64_t count, std::uint64_t seed) const;
 
-  // The name with each "$NAME" replaced by its value; a name without any is followed by the
-  // values, "cheap (N=3, R=2)".
+  // The name with each "$NAME" replaced by its value, followed by the values of the parameters
+  // it does not name: "cheapest 3 from round 2 (P=100)", "cheap (N=3, R=2)".
   std::string MemberName(const std::vector<int>& values) const;
 
  private:

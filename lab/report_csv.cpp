@@ -1,5 +1,5 @@
 // The CSV tables: a row per course, or with the rounds a row per order of a round.
-#include <sstream>
+#include <charconv>
 
 #include "lab/report.h"
 #include "lab/report_format.h"
@@ -78,12 +78,11 @@ void WriteRankingCsv(std::ostream& out, const FamilyRun& family,
          "points_mean_low,points_mean_high,points_sd";
   for (const int q : kPercentiles) out << ",points_p" << q;
   out << ",kcs_mean,kcs_sd,best_points,worst_points\n";
-  // Figures to the last digit a double holds, as the JSON writes them.
+  // Figures in the fewest digits that read back as the same double, as the JSON writes them.
   const auto number = [](double x) {
-    std::ostringstream s;
-    s.precision(17);
-    s << x;
-    return s.str();
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+    return std::string(text, end);
   };
   const auto range = [&](const std::optional<Interval>& r) {
     return sample && r ? number(r->Low) + ',' + number(r->High) : std::string(",");

@@ -71,8 +71,8 @@ grep -Eq '^     1   +[1-6] +[1-3] +[1-5]00 +[0-9.]+ % \[[0-9.]+-[0-9.]+\]$' "$di
 grep -q '^  ... 49 more (--top 54 shows them all)$' "$dir/sweep.txt" || fail "the rows left out"
 [ "$(wc -l <"$dir/family.csv")" -eq 55 ] || fail "a csv row a member"
 head -1 "$dir/family.csv" | grep -q '^combination,N,R,P,name,rank,tied_with_first,waves,objective,' || fail "csv head"
-grep -q '^0,1,1,100,cheapest 1 from round 1,' "$dir/family.csv" || fail "csv first member: $(sed -n 2p "$dir/family.csv")"
-grep -q '"strategy": "name: cheapest 1 from round 1\\non-refusal: round-down\\nround 1: Banka 100\\nevery round: cheapest 1\\n"' \
+grep -q '^0,1,1,100,cheapest 1 from round 1 (P=100),' "$dir/family.csv" || fail "csv first member: $(sed -n 2p "$dir/family.csv")"
+grep -q '"strategy": "name: cheapest 1 from round 1 (P=100)\\non-refusal: round-down\\nround 1: Banka 100\\nevery round: cheapest 1\\n"' \
   "$dir/family.json" || fail "json member"
 grep -q '<svg' "$dir/family.svg" || fail "no heat map"
 "$lab" sweep "$dir/family.txt" --sample 7 --sample-seed 3 --csv - >"$dir/sample1.csv"

@@ -47,7 +47,7 @@ TEST(StrategyFamily, EveryCombinationTheConditionKeepsIsAMember) {
   EXPECT_EQ(m.Values, (std::vector<int>{1, 1, 600}));
   EXPECT_EQ(m.Index, 5u);
   Strategy written = ParseStrategy("round 1: Banka 600\nround 1+: cheapest 1");
-  written.Name = "cheapest 1 from round 1";
+  written.Name = "cheapest 1 from round 1 (P=600)";
   EXPECT_EQ(m.Rules, written);
   EXPECT_EQ(family.MemberAt(m.Index).Rules, m.Rules);
 }
@@ -73,6 +73,8 @@ TEST(StrategyFamily, MembersAreNamedAfterTheFamilyAndTheirValues) {
       "cheapest 3 in round 2");
   EXPECT_EQ(ParseFamily(std::string("name: cheap, $5\n") + rules).Members()[0].Rules.Name,
             "cheap, $5 (N=3, R=2)");
+  EXPECT_EQ(ParseFamily(std::string("name: the $N cheapest\n") + rules).Members()[0].Rules.Name,
+            "the 3 cheapest (R=2)");
   // A strategy is a family of one, named as written.
   const Family one = ParseFamily("name: banks\nround 1: Banka 300");
   EXPECT_EQ(one.Combinations(), 1u);

@@ -8,6 +8,7 @@
 #   - the sweep's peak memory as the courses grow to every clock time of the day.
 # Usage: tests/lab/measure_sweep.sh path/to/veloran-lab [quick]
 set -euo pipefail
+command -v /usr/bin/time >/dev/null || { echo "needs GNU time (Debian: time)" >&2; exit 2; }
 lab="$1"
 quick="${2:-}"
 dir="$(mktemp -d)"
@@ -27,21 +28,21 @@ for i, m in enumerate(json.load(sys.stdin)["members"]):
 ' "$dir"
 members=$(ls "$dir"/member*.txt | wc -l)
 
-# Seconds and peak memory (MB) of the command, best of `repeats` runs: "seconds megabytes".
+# Seconds and peak memory (MB) of the command, best of `repeats` runs: "seconds megabytes". The
+# memory is GNU time's, whose own small process is all a child's peak inherits before it
+# starts the program (a child of Python would count the interpreter's memory too).
 measure() {
   local repeats="$1"
   shift
-  python3 - "$repeats" "$@" <<'PY'
-import resource, subprocess, sys, time
-best = None
-for _ in range(int(sys.argv[1])):
-    start = time.monotonic()
-    subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, check=True)
-    t = time.monotonic() - start
-    best = t if best is None else min(best, t)
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
-print(f"{best:.3f} {peak:.1f}")
-PY
+  local best="" peak=0
+  for ((r = 0; r < repeats; ++r)); do
+    local line
+    line=$(/usr/bin/time -f '%e %M' "$@" 2>&1 >/dev/null | tail -1)
+    read -r t kb <<<"$line"
+    best=$(python3 -c "print(min(float('$t'), float('${best:-$t}')))")
+    peak=$((kb > peak ? kb : peak))
+  done
+  python3 -c "print(f'{$best:.3f} {$peak / 1024:.1f}')"
 }
 
 instructions() {

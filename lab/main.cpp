@@ -432,7 +432,27 @@ int RunPlay(const PlayOptions& o, const std::vector<LoadedStrategy>& loaded, boo
   return status;
 }
 
-Objective ReadObjective(const std::string& text);
+Objective ReadObjective(const std::string& text) {
+  if (text.empty() || text == "mean") return {ObjectiveKind::Mean, 0};
+  const std::size_t colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  const std::string value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  if (kind == "above" && colon != std::string::npos) {
+    return {ObjectiveKind::Above,
+            static_cast<std::int32_t>(WholeNumber("--objective above:", value, 0,
+                                                  std::numeric_limits<std::int32_t>::max()))};
+  }
+  if (kind == "percentile" && colon != std::string::npos) {
+    const int q = static_cast<int>(WholeNumber("--objective percentile:", value, 1, 99));
+    if (std::find(kPercentiles.begin(), kPercentiles.end(), q) == kPercentiles.end()) {
+      Bad("--objective percentile: takes one of the percentiles the lab gives: 1, 5, 25, 50, "
+          "75, 95 or 99, not " +
+          value);
+    }
+    return {ObjectiveKind::Percentile, q};
+  }
+  Bad("--objective takes mean, above:POINTS or percentile:Q, not '" + text + "'");
+}
 
 int RunFamily(const PlayOptions& o, const LoadedFamily& loaded,
               const std::vector<std::string>& commandLine, const Source& given) {
@@ -592,28 +612,6 @@ void AddBestOptions(CLI::App& app, BestOptions& o) {
   app.add_option("--held-out", o.heldOut,
                  "random: courses of the sample that tells the winner's figure (100000), or "
                  "every-clock");
-}
-
-Objective ReadObjective(const std::string& text) {
-  if (text.empty() || text == "mean") return {ObjectiveKind::Mean, 0};
-  const std::size_t colon = text.find(':');
-  const std::string kind = text.substr(0, colon);
-  const std::string value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
-  if (kind == "above" && colon != std::string::npos) {
-    return {ObjectiveKind::Above,
-            static_cast<std::int32_t>(WholeNumber("--objective above:", value, 0,
-                                                  std::numeric_limits<std::int32_t>::max()))};
-  }
-  if (kind == "percentile" && colon != std::string::npos) {
-    const int q = static_cast<int>(WholeNumber("--objective percentile:", value, 1, 99));
-    if (std::find(kPercentiles.begin(), kPercentiles.end(), q) == kPercentiles.end()) {
-      Bad("--objective percentile: takes one of the percentiles the lab gives: 1, 5, 25, 50, "
-          "75, 95 or 99, not " +
-          value);
-    }
-    return {ObjectiveKind::Percentile, q};
-  }
-  Bad("--objective takes mean, above:POINTS or percentile:Q, not '" + text + "'");
 }
 
 int RunBest(const BestOptions& o) {

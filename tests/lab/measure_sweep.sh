@@ -6,11 +6,17 @@
 #   - the sweep's time on 1, 2, 4, 8 and 15 threads, against one thread, beside `run`'s over as
 #     many waves (the best of three of each, as the machine may be busy with other work);
 #   - the sweep's peak memory as the courses grow to every clock time of the day.
-# Usage: tests/lab/measure_sweep.sh path/to/veloran-lab [quick]
+# Usage: tests/lab/measure_sweep.sh path/to/veloran-lab [quick|scaling]
+#   quick: small sizes, to try the script; scaling: the scaling alone.
 set -euo pipefail
 command -v /usr/bin/time >/dev/null || { echo "needs GNU time (Debian: time)" >&2; exit 2; }
 lab="$1"
-quick="${2:-}"
+quick=""
+only=""
+case "${2:-}" in
+  quick) quick=1 ;;
+  scaling) only=scaling ;;
+esac
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cat >"$dir/family.txt" <<'FAMILY'
@@ -53,7 +59,7 @@ instructions() {
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 courses=2000
 [ -n "$quick" ] && courses=200
-if command -v valgrind >/dev/null; then
+if [ -z "$only" ] && command -v valgrind >/dev/null; then
   sweep=$(instructions "$lab" sweep "$dir/family.txt" --course random --waves "$courses" --threads 1)
   runs=0
   for ((i = 0; i < members; ++i)); do
@@ -75,15 +81,17 @@ fi
 
 courses=40000
 [ -n "$quick" ] && courses=4000
-read -r sweep _ < <(measure 3 "$lab" sweep "$dir/family.txt" --course random --waves "$courses")
-runs=0
-for ((i = 0; i < members; ++i)); do
-  read -r t _ < <(measure 3 "$lab" run "$dir/member$i.txt" --course random --waves "$courses")
-  runs=$(python3 -c "print($runs + $t)")
-done
-python3 -c "
+if [ -z "$only" ]; then
+  read -r sweep _ < <(measure 3 "$lab" sweep "$dir/family.txt" --course random --waves "$courses")
+  runs=0
+  for ((i = 0; i < members; ++i)); do
+    read -r t _ < <(measure 3 "$lab" run "$dir/member$i.txt" --course random --waves "$courses")
+    runs=$(python3 -c "print($runs + $t)")
+  done
+  python3 -c "
 print('time, $members members x $courses courses, every thread:')
 print(f'  sweep {$sweep:.2f} s, run of each member {$runs:.2f} s in all: sweep / run {$sweep / $runs:.3f}')"
+fi
 
 echo "scaling ($members members x $courses courses; run: one member on $((members * courses)) courses):"
 declare -A one
@@ -99,6 +107,7 @@ for what in sweep run; do
   done
 done
 
+[ -z "$only" ] || { echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"; exit 0; }
 echo "peak memory of the sweep ($members members):"
 for n in 10000 100000 1000000 every-clock; do
   [ -n "$quick" ] && [ "$n" != 10000 ] && continue

@@ -34,7 +34,8 @@ class CourseWriter {
   virtual void Write(const std::string& text) = 0;
 };
 
-// Called now and then from the calling thread with the courses played so far.
+// Called now and then from the calling thread with the waves (a course for a strategy) played so
+// far.
 using ProgressFn = std::function<void(std::uint64_t played, std::uint64_t total)>;
 
 // A sweep of more courses than this keeps only the Kcs values around its percentiles, in ranges
@@ -54,11 +55,17 @@ struct SweepOptions {
   // the parts' tallies merge (PilotKcsRanges of the whole set gives them); a sweep given them
   // leaves a percentile outside them to whoever merges the parts.
   std::optional<std::vector<std::vector<KcsRange>>> KcsRanges;
+  // The strategies are the many members of a family: a sweep keeps nothing that grows with the
+  // square of their number or with the courses, so no pairs and no Kcs percentiles, and the
+  // threads may share out the strategies of a course as well as the courses.
+  bool Members = false;
 };
 
 struct SweepResult {
   SweepTally Tally;
-  std::uint64_t Played = 0;  // courses played by every strategy: the first so many of the part
+  // Courses played by every strategy: the first so many of the part (of a stopped sweep of a
+  // family's members, the waves played over the members).
+  std::uint64_t Played = 0;
   bool Interrupted = false;
   std::chrono::steady_clock::time_point WorkersEnded;  // when the last course was played
 };
@@ -67,6 +74,16 @@ struct SweepResult {
 // before a stop is kept.
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      const SweepOptions& options = {});
+
+// Whether the tally (of the whole set) shows every order statistic that its Kcs percentiles and
+// their intervals need.
+bool KcsPercentilesShown(StrategyTally& tally);
+
+// Plays again, keeping every Kcs value, each strategy whose tally (of the whole set) does not
+// show every order statistic its Kcs percentiles and their intervals need, as a sweep of it
+// alone does; true unless stopped.
+bool PlayAgainForKcsPercentiles(const std::vector<Strategy>& strategies, const CourseSet& courses,
+                                SweepTally& tally, const SweepOptions& options = {});
 
 // The Kcs ranges that a sweep of the part (or the whole set) of more than KeepEveryKcs courses
 // keeps, from a pilot of PilotCourses of them; nothing when stopped.

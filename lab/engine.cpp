@@ -165,7 +165,7 @@ double ToDouble(Real6 x) {
 }
 
 WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
-                     WaveObserver* observer) {
+                     WaveObserver* observer, OrderSource* orders) {
   WaveOutcome outcome;
   Random random{seed};
   NewGame(g, random);
@@ -188,6 +188,7 @@ WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
         for (const Item& item : rule.Items) sheet.Play(item);
       }
     }
+    if (orders != nullptr) orders->PlaceOrders(g);
     if (observer != nullptr) observer->SheetClosed(g);
     ClearRound(g, random);
     if (observer != nullptr) observer->RoundCleared(g);

@@ -41,10 +41,18 @@ class WaveObserver {
   virtual void RoundCleared(const GameState& /*g*/) {}
 };
 
+// Another source of a round's orders than the language, such as a program's own rules: it books
+// them on the open sheet, after the strategy's, through PlaceOrder as the sheet does.
+class OrderSource {
+ public:
+  virtual ~OrderSource() = default;
+  virtual void PlaceOrders(GameState& g) = 0;
+};
+
 // Plays one wave from the seed (set as the course choice sets it) to its end; `g` is left as the
 // wave left it.
 WaveOutcome PlayWave(const Strategy& strategy, std::uint32_t seed, GameState& g,
-                     WaveObserver* observer = nullptr);
+                     WaveObserver* observer = nullptr, OrderSource* orders = nullptr);
 
 // The exact value of a Real6, for statistics.
 double ToDouble(Real6 x);

@@ -15,6 +15,7 @@ declare -A allowed=(
   [lab]="lab/ market/ core/"
   [bench]="bench/ lab/ market/ core/"
   [web]="web/ game/ platform/"
+  [python]="python/ lab/ market/ core/"
 )
 
 status=0

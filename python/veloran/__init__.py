@@ -40,6 +40,7 @@ after midnight (0 to 8639999, as veloran-lab --course every-clock counts the cou
 """
 
 from dataclasses import dataclass
+from functools import cached_property
 
 import numpy as np
 import pandas as pd
@@ -59,6 +60,10 @@ __all__ = [
     "play",
 ]
 
+# Named where users meet them, in tracebacks and in pickles.
+for _type in (OrderRefused, Strategy, StrategyError):
+    _type.__module__ = __name__
+
 
 def enterprises():
     """The 32 enterprises: name, popularity and capital offered (in shares), by number 1-32."""
@@ -67,7 +72,7 @@ def enterprises():
     return table
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, eq=False)
 class Sheet:
     """A round's open order sheet, as a strategy function sees it.
 
@@ -95,7 +100,6 @@ class Sheet:
     last_orders: np.ndarray
 
 
-@dataclass(frozen=True)
 class WaveResult:
     """One wave played.
 
@@ -113,17 +117,31 @@ class WaveResult:
     seed        -- the course's random seed
     """
 
-    points: int
-    crowns: float
-    rounds: pd.DataFrame
-    holdings: pd.DataFrame
-    round_count: int
-    end: str
-    clock: object
-    seed: int
+    def __init__(self, raw):
+        self.points = raw["points"]
+        self.crowns = raw["crowns"]
+        self.round_count = raw["round_count"]
+        self.end = raw["end"]
+        self.clock = raw["clock"]
+        self.seed = raw["seed"]
+        self._columns = raw["rounds"], raw["holdings"]
+
+    # The tables are made when first read: a wave costs a few microseconds, a DataFrame more.
+    @cached_property
+    def rounds(self):
+        return pd.DataFrame(self._columns[0])
+
+    @cached_property
+    def holdings(self):
+        return pd.DataFrame(self._columns[1])
+
+    def __repr__(self):
+        course = "the standard course" if self.clock is None else self.clock
+        return (f"<WaveResult on {course}: {self.points} points, {self.crowns:.0f} Kcs, "
+                f"{self.round_count} rounds, {self.end}>")
 
 
-@dataclass(frozen=True)
+@dataclass(frozen=True, eq=False)
 class Valuation:
     """What a wave has brought so far: points, crowns and the wave result table (holdings)."""
 
@@ -163,16 +181,7 @@ def play(strategy, *, course=None, clock=None, index=None):
             "play takes a Strategy, a strategy's text or a function of the sheet, not "
             + repr(strategy)
         )
-    return WaveResult(
-        points=raw["points"],
-        crowns=raw["crowns"],
-        rounds=pd.DataFrame(raw["rounds"]),
-        holdings=pd.DataFrame(raw["holdings"]),
-        round_count=raw["round_count"],
-        end=raw["end"],
-        clock=raw["clock"],
-        seed=raw["seed"],
-    )
+    return WaveResult(raw)
 
 
 class Game(_veloran.Game):

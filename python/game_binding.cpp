@@ -110,7 +110,7 @@ class Game {
     Refresh();
   }
 
-  void PlaceOrder(py::handle enterprise, py::handle points) {
+  void PlaceOrder(const py::object& enterprise, const py::object& points) {
     RequireSheet("place_order");
     const int s = EnterpriseOf(enterprise);
     const int n = PointsOf(points);

@@ -118,12 +118,12 @@ class PythonOrders : public lab::OrderSource {
       if (points == 0) continue;
       if (total[s] == 0) order.push_back(s);
       total[s] += points;
+      if (total[s] > 9999) {
+        throw py::value_error(std::string(Enterprises().EnterpriseName[s]) +
+                              ": an order is 0 to 9999 points, not " + std::to_string(total[s]));
+      }
     }
     for (int s : order) {
-      if (total[s] > 9999) {
-        throw py::value_error(std::string(Enterprises().EnterpriseName[s]) + ": an order is 0 to " +
-                              "9999 points, not " + std::to_string(total[s]));
-      }
       PlaceOrderOrRefuse(g, s, total[s]);
       lastOrders_[s] = total[s];
     }

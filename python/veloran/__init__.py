@@ -63,6 +63,7 @@ __all__ = [
 # Named where users meet them, in tracebacks and in pickles.
 for _type in (OrderRefused, Strategy, StrategyError):
     _type.__module__ = __name__
+del _type
 
 
 def enterprises():

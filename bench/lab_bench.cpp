@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <sstream>
 #include <vector>
 
 #include "core/game_state.h"
 #include "lab/engine.h"
+#include "lab/report.h"
+#include "lab/stats.h"
 #include "lab/strategy.h"
 #include "lab/sweep.h"
 #include "market/clear_round.h"
@@ -54,16 +58,21 @@ void LabWave(benchmark::State& bench, const char* text) {
   }
   bench.SetItemsProcessed(bench.iterations());
 }
-BENCHMARK_CAPTURE(LabWave, NoOrders, "");
+BENCHMARK_CAPTURE(LabWave, NoOrders, "every round: hold");
 BENCHMARK_CAPTURE(LabWave, FewOrders, kFewOrders);
+BENCHMARK_CAPTURE(LabWave, ReadmeExample,
+                  "round 1: Banka 300, Automobilka 300, Pivovar 300\nround 2+: follow-accepted\n"
+                  "then: most-shares-per-point");
 
 // Waves per second of a whole sweep with N threads; per_thread shows the scaling.
 void BM_LabSweep(benchmark::State& bench) {
   const std::vector<Strategy> strategies = {ParseStrategy(kFewOrders)};
   const auto threads = static_cast<unsigned>(bench.range(0));
   const CourseSet courses = RandomCourses(60000, 9);
+  SweepOptions options;
+  options.Threads = threads;
   for (auto _ : bench) {
-    const SweepResult sweep = RunSweep(strategies, courses, threads);
+    const SweepResult sweep = RunSweep(strategies, courses, options);
     benchmark::DoNotOptimize(sweep.Played);
   }
   const double waves = static_cast<double>(bench.iterations() * courses.Count);
@@ -78,6 +87,37 @@ BENCHMARK(BM_LabSweep)
     ->Arg(15)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The README example over every clock time of the day, as `run` prints it: how much of the run
+// comes after the last worker has played its last course (the tail), as a share of the whole.
+void BM_LabEveryClockTail(benchmark::State& bench) {
+  const std::vector<Strategy> strategies = {
+      ParseStrategy("name: three blocks, then follow\n"
+                    "round 1: Banka 300, Automobilka 300, Pivovar 300\n"
+                    "round 2+: follow-accepted\nthen: most-shares-per-point")};
+  const CourseSet courses = EveryClock();
+  double tail = 0;
+  double whole = 0;
+  for (auto _ : bench) {
+    const auto start = std::chrono::steady_clock::now();
+    SweepResult sweep = RunSweep(strategies, courses);
+    const RunInfo run{courses, sweep.Played, sweep.Interrupted, 5000, {}};
+    std::vector<Played> played = {
+        {strategies[0].Name, "", Summarise(std::move(sweep.Tally.Strategies[0]), false, 5000)}};
+    std::ostringstream text;
+    PrintSummary(text, played[0], run, 20);
+    std::ostringstream json;
+    JsonReport report(json, courses, false);
+    report.Finish(played, sweep.Tally.Pairs, run);
+    benchmark::DoNotOptimize(text.str().size() + json.str().size());
+    const auto end = std::chrono::steady_clock::now();
+    tail += std::chrono::duration<double>(end - sweep.WorkersEnded).count();
+    whole += std::chrono::duration<double>(end - start).count();
+  }
+  bench.counters["tail_s"] = tail / static_cast<double>(bench.iterations());
+  bench.counters["tail_share"] = tail / whole;
+}
+BENCHMARK(BM_LabEveryClockTail)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace veloran::lab

@@ -19,17 +19,16 @@ namespace veloran {
 
 namespace {
 
-void SeedForCourse(Random& random, bool standard, const std::optional<TimeOfDay>& clock) {
+// Returns the clock time the random course was dealt at.
+std::optional<TimeOfDay> SeedForCourse(Random& random, bool standard,
+                                       const std::optional<TimeOfDay>& clock) {
   if (standard) {
     random.RandomSeed = StandardSeed;
-    return;
+    return std::nullopt;
   }
-  if (clock) {
-    SeedFromClock(random, *clock);
-    return;
-  }
-  const ClockTime now = TimeOfDayNow();
-  SeedFromClock(random, TimeOfDay{now.Hours, now.Minutes, now.Seconds, now.Hundredths});
+  const TimeOfDay dealt = clock ? *clock : ClockTimeAt(TimeOfDayNow());
+  SeedFromClock(random, dealt);
+  return dealt;
 }
 
 void PlayRound(GameRecords& game) {
@@ -40,6 +39,7 @@ void PlayRound(GameRecords& game) {
   } else {
     LaterRoundOrderSheet(game);
   }
+  if (game.Watcher != nullptr) game.Watcher->SheetClosed(g);
   ClearRound(g, game.Draws);
   ShowRemaining(game);  // refused orders have given their points back
   ShowRoundResult(game);
@@ -56,7 +56,9 @@ int RunGame(GameRecords& game) {
 
   GameState& g = game.State;
   do {
-    SeedForCourse(game.Draws, ChooseCourse(game), game.CourseClock);
+    const std::optional<TimeOfDay> dealt =
+        SeedForCourse(game.Draws, ChooseCourse(game), game.CourseClock);
+    if (game.Watcher != nullptr) game.Watcher->CourseDealt(dealt);
     OpenRemainingWindow(game);
     NewGame(g, game.Draws);
     ShowRemaining(game);

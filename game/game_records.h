@@ -13,6 +13,15 @@
 
 namespace veloran {
 
+// Sees the orders the player places, for a record of the game: the course as it is dealt (no
+// clock time for the standard course), then each round's orders as its sheet closes.
+class OrderWatcher {
+ public:
+  virtual ~OrderWatcher() = default;
+  virtual void CourseDealt(const std::optional<TimeOfDay>& clock) = 0;
+  virtual void SheetClosed(const GameState& state) = 0;
+};
+
 struct GameRecords {
   GameState State;
   Random Draws;  // the random source of the course
@@ -28,6 +37,7 @@ struct GameRecords {
   // When set, the random course is dealt as at this time of day rather than now, so that a
   // course found in the strategy lab can be played again.
   std::optional<TimeOfDay> CourseClock;
+  OrderWatcher* Watcher = nullptr;
 };
 
 }  // namespace veloran

@@ -12,10 +12,7 @@
 
 namespace veloran {
 
-namespace {
-
-// Highlighted and normal segments alternate, starting with a highlighted one.
-const std::vector<std::string_view>& Segments(KeyHints hints) {
+const std::vector<std::string_view>& KeyHintSegments(KeyHints hints) {
   const auto variant = static_cast<std::uint8_t>(hints);
   static const std::array<std::vector<std::string_view>, 8> variants{{
       {" F10,Esc", " konec,", "     jina klavesa", " pokracovani"},
@@ -31,6 +28,8 @@ const std::vector<std::string_view>& Segments(KeyHints hints) {
   }};
   return variants[variant >= 1 && variant <= 8 ? variant - 1 : 7];
 }
+
+namespace {
 
 // The key a name on the hint row stands for, for a mouse click on it; nothing for a name that
 // stands for no one key ("cislice").
@@ -93,7 +92,7 @@ void ShowKeyHints(KeyHints variant, std::uint8_t row) {
   Kit().HintRow = row;
   Kit().HintKeys = {};
   int column = 1;
-  for (std::string_view segment : Segments(variant)) {
+  for (std::string_view segment : KeyHintSegments(variant)) {
     colour = colour == 7 ? 15 : 7;
     SetTextColour(colour);
     WriteText(segment);

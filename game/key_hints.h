@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace veloran {
 
@@ -19,6 +21,10 @@ enum class KeyHints : std::uint8_t {
 
 // Every screen draws its hints on the bottom row.
 inline constexpr std::uint8_t KeyHintRow = 25;
+
+// The texts of a variant, highlighted and normal by turns, starting with a highlighted one;
+// none for Prompt and any value outside the eight.
+const std::vector<std::string_view>& KeyHintSegments(KeyHints variant);
 
 // Any value outside the eight only clears the row, like Prompt. Column 80 is never written.
 // The caller's window and attribute are left as they were.

@@ -3,19 +3,26 @@
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "lab/engine.h"
+#include "lab/random_search.h"
 #include "lab/report.h"
 #include "lab/search.h"
+#include "lab/sheet_printer.h"
 #include "lab/stats.h"
 #include "lab/strategy.h"
+#include "lab/strategy_file.h"
 #include "lab/sweep.h"
 
 namespace {
@@ -23,65 +30,168 @@ namespace {
 using namespace veloran;
 using namespace veloran::lab;
 
+constexpr int kBadInput = 2;
+constexpr int kWriteFailed = 1;
+constexpr int kInterrupted = 130;
+// More threads than this is a slip, not a machine.
+constexpr unsigned kMostThreads = 1024;
+
 std::atomic<bool> interrupted{false};
 
 extern "C" void OnInterrupt(int) {
   interrupted.store(true);
 }
 
-struct Options {
+// A fault of the command line or of its files: the message, exit status 2, nothing played.
+struct BadInput {
+  std::string Message;
+};
+
+[[noreturn]] void Bad(const std::string& message) {
+  throw BadInput{message};
+}
+
+std::uint64_t WholeNumber(const std::string& option, const std::string& text, std::uint64_t least,
+                          std::uint64_t most) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < least ||
+      value > most) {
+    Bad(option + " takes a whole number from " + std::to_string(least) + " to " +
+        std::to_string(most) + ", not '" + text + "'");
+  }
+  return value;
+}
+
+double Seconds(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text.c_str(), &end);
+  constexpr double kMost = 7 * 24 * 3600;
+  if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 ||
+      value > kMost) {
+    Bad(option + " takes a number of seconds above 0 and up to a week (604800), not '" + text +
+        "'");
+  }
+  return value;
+}
+
+struct PlayOptions {
   std::vector<std::string> files;
   std::vector<std::string> lines;
-  std::string course = "standard";
-  std::uint64_t waves = 10000;
-  std::uint64_t seed = 1;
-  std::uint64_t limit = 0;
-  unsigned threads = 0;
-  std::optional<std::int32_t> above;
+  std::string course;
+  std::string clock;
+  std::string index;
+  std::string waves;
+  std::string seed;
+  std::string limit;
+  std::string threads;
+  std::string above;
   std::string json;
   std::string csv;
   std::string plot;
-  int bins = 20;
+  std::string bins;
+  bool rounds = false;
 };
 
-struct Loaded {
-  Strategy strategy;
-  std::string text;
+struct Play {
+  CourseSet Courses;
+  unsigned Threads = 0;
+  std::optional<std::int32_t> Above;
+  int Bins = 20;
 };
 
-std::string ReadAll(std::istream& in) {
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+unsigned Threads(const std::string& text) {
+  return text.empty() ? 0 : static_cast<unsigned>(WholeNumber("--threads", text, 1, kMostThreads));
 }
 
-// Exits with status 2 and the place of the fault when a strategy does not parse.
-Loaded Load(const std::string& origin, const std::string& text) {
-  try {
-    Loaded loaded{ParseStrategy(text), text};
-    if (loaded.strategy.Name.empty()) loaded.strategy.Name = origin;
-    return loaded;
-  } catch (const StrategyError& e) {
-    std::cerr << origin << ":" << e.what() << "\nveloran-lab: nothing was played\n";
-    std::exit(2);
+// The courses and settings of run and compare, every option checked against the others.
+Play ReadPlayOptions(const PlayOptions& o) {
+  Play p;
+  const std::string course = o.course.empty() ? "standard" : o.course;
+  const auto onlyWith = [&](const std::string& value, const char* option, const char* with) {
+    if (!value.empty()) Bad(std::string(option) + " applies to " + with + " only");
+  };
+  if (!o.clock.empty()) {
+    if (!o.course.empty()) Bad("--clock names its own course; leave out --course");
+    const std::optional<TimeOfDay> t = ParseTimeOfDay(o.clock);
+    if (!t)
+      Bad("--clock takes a clock time HH:MM:SS.CC (such as 22:20:32.01), not '" + o.clock + "'");
+    onlyWith(o.waves, "--waves", "--course random");
+    onlyWith(o.seed, "--seed", "--course random");
+    onlyWith(o.limit, "--limit", "--course every-clock");
+    p.Courses = OneClock(*t);
+  } else if (course == "random") {
+    onlyWith(o.limit, "--limit", "--course every-clock");
+    const std::uint64_t seed =
+        o.seed.empty()
+            ? 1
+            : WholeNumber("--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max());
+    if (!o.index.empty()) {
+      if (!o.waves.empty()) Bad("--index picks one course; leave out --waves");
+      const std::uint64_t k = WholeNumber("--index", o.index, 0, kClockTimes - 1);
+      p.Courses = OneCourseOf(RandomCourses(kClockTimes, seed), k);
+    } else {
+      const std::uint64_t waves =
+          o.waves.empty() ? 10000 : WholeNumber("--waves", o.waves, 1, kClockTimes);
+      p.Courses = RandomCourses(waves, seed);
+    }
+  } else if (course == "every-clock") {
+    onlyWith(o.waves, "--waves", "--course random");
+    onlyWith(o.seed, "--seed", "--course random");
+    p.Courses = EveryClock(o.limit.empty() ? std::nullopt
+                                           : std::optional<std::uint64_t>(
+                                                 WholeNumber("--limit", o.limit, 1, kClockTimes)));
+  } else {
+    onlyWith(o.waves, "--waves", "--course random");
+    onlyWith(o.seed, "--seed", "--course random");
+    onlyWith(o.limit, "--limit", "--course every-clock");
+    p.Courses = StandardCourse();
   }
+  if (!o.index.empty() && p.Courses.Kind != CourseKind::OneClock) {
+    Bad("--index applies to --course random only");
+  }
+  p.Threads = Threads(o.threads);
+  if (!o.above.empty()) {
+    p.Above = static_cast<std::int32_t>(
+        WholeNumber("--above", o.above, 0, std::numeric_limits<std::int32_t>::max()));
+  }
+  if (!o.bins.empty()) p.Bins = static_cast<int>(WholeNumber("--bins", o.bins, 1, 200));
+  if (o.rounds && o.json.empty() && o.csv.empty()) {
+    Bad("--rounds adds the rounds to --json or --csv; give one of them");
+  }
+  if (o.json == "-" && o.csv == "-") Bad("--json and --csv cannot both go to the standard output");
+  return p;
 }
 
-Loaded LoadFile(const std::string& file) {
-  if (file == "-") return Load("<stdin>", ReadAll(std::cin));
-  std::ifstream in(file);
-  if (!in) {
-    std::cerr << "veloran-lab: cannot read " << file << "\n";
-    std::exit(2);
+// An output file, opened before anything is played so that a path that cannot be written is
+// known at once.
+class Output {
+ public:
+  explicit Output(const std::string& path) : path_(path) {
+    if (path_.empty() || path_ == "-") return;
+    file_ = std::make_unique<std::ofstream>(path_, std::ios::binary | std::ios::trunc);
+    if (!*file_) Bad("cannot write " + path_ + ": " + std::strerror(errno));
   }
-  return Load(file, ReadAll(in));
-}
+  bool Wanted() const { return !path_.empty(); }
+  std::ostream& Stream() { return file_ ? *file_ : std::cout; }
+  // Flushes and closes; false, with a message, when any of it could not be written.
+  bool Close() {
+    if (!file_) return true;
+    file_->flush();
+    const int error = errno;
+    const bool good = static_cast<bool>(*file_);
+    file_->close();
+    if (good && !file_->fail()) return true;
+    std::cerr << "veloran-lab: cannot write " << path_ << ": "
+              << std::strerror(error != 0 ? error : EIO) << "\n";
+    return false;
+  }
 
-CourseSet Courses(const Options& o) {
-  if (o.course == "random") return RandomCourses(o.waves, o.seed);
-  if (o.course == "every-clock") {
-    return EveryClock(o.limit == 0 ? std::nullopt : std::optional<std::uint64_t>(o.limit));
-  }
-  return StandardCourse();
-}
+ private:
+  std::string path_;
+  std::unique_ptr<std::ofstream> file_;
+};
 
 // A bar with the rate and the time left, only when stderr is a terminal.
 class ProgressBar {
@@ -114,104 +224,263 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
 };
 
-bool WriteTo(const std::string& file, const std::function<void(std::ostream&)>& write) {
-  if (file == "-") {
-    write(std::cout);
-    return true;
+// Whether the standard output took everything written to it.
+bool StdoutWritten() {
+  std::cout.flush();
+  const bool good = static_cast<bool>(std::cout) && std::fflush(stdout) == 0;
+  if (!good) {
+    std::cerr << "veloran-lab: cannot write the standard output: " << std::strerror(errno) << "\n";
   }
-  std::ofstream out(file);
-  if (!out) {
-    std::cerr << "veloran-lab: cannot write " << file << "\n";
-    return false;
-  }
-  write(out);
-  return static_cast<bool>(out);
+  return good;
 }
 
-int Play(const Options& o, std::vector<Loaded> loaded, bool comparing) {
-  const CourseSet courses = Courses(o);
+int RunPlay(const PlayOptions& o, const std::vector<LoadedStrategy>& loaded, bool comparing,
+            const std::vector<std::string>& commandLine) {
+  const Play p = ReadPlayOptions(o);
   std::vector<Strategy> strategies;
-  for (const Loaded& l : loaded) strategies.push_back(l.strategy);
-
+  std::vector<std::string> names;
+  for (const LoadedStrategy& l : loaded) {
+    strategies.push_back(l.Rules);
+    names.push_back(l.Rules.Name);
+  }
+  Output json(o.json);
+  Output csv(o.csv);
   const bool toStdout = o.json == "-" || o.csv == "-";
-  if (!comparing && courses.Kind == CourseKind::Standard && !toStdout) {
+  const bool oneCourse =
+      p.Courses.Kind == CourseKind::Standard || p.Courses.Kind == CourseKind::OneClock;
+
+  if (!comparing && oneCourse && !toStdout) {
     GameState g;
     SheetPrinter printer(std::cout);
-    std::cout << "Strategy: " << strategies[0].Name << "\nThe standard course, round by round:\n\n";
-    PlayWave(strategies[0], StandardSeed, g, &printer);
+    std::cout << "Strategy: " << strategies[0].Name << '\n'
+              << (p.Courses.Kind == CourseKind::Standard
+                      ? std::string("The standard course")
+                      : "The course of " + CourseName(p.Courses, 0) +
+                            (p.Courses.SampleIndex
+                                 ? " (course " + std::to_string(*p.Courses.SampleIndex) +
+                                       " of the random courses of seed " +
+                                       std::to_string(p.Courses.SampleSeed) + ")"
+                                 : std::string()))
+              << ", round by round:\n\n";
+    PlayWave(strategies[0], CourseSeed(p.Courses, 0), g, &printer);
     printer.WaveResult(g);
     std::cout << '\n';
   }
 
+  std::unique_ptr<JsonReport> jsonReport;
+  std::unique_ptr<CsvReport> csvReport;
+  SweepOptions options;
+  options.Threads = p.Threads;
+  options.Stop = &interrupted;
+  if (json.Wanted()) {
+    jsonReport = std::make_unique<JsonReport>(json.Stream(), p.Courses, o.rounds);
+    options.Writers.push_back(jsonReport.get());
+  }
+  if (csv.Wanted()) {
+    csvReport = std::make_unique<CsvReport>(csv.Stream(), p.Courses, names, o.rounds);
+    options.Writers.push_back(csvReport.get());
+  }
   std::signal(SIGINT, OnInterrupt);
   SweepResult sweep;
   {
     ProgressBar bar(isatty(STDERR_FILENO) != 0);
-    sweep = RunSweep(
-        strategies, courses, o.threads,
-        [&bar](std::uint64_t done, std::uint64_t total) { bar(done, total); }, &interrupted);
+    options.Progress = [&bar](std::uint64_t done, std::uint64_t total) { bar(done, total); };
+    sweep = RunSweep(strategies, p.Courses, options);
   }
   std::signal(SIGINT, SIG_DFL);
 
+  RunInfo run{p.Courses, sweep.Played, sweep.Interrupted, p.Above, commandLine};
+  const bool sample = IsSample(p.Courses, sweep.Played);
   std::vector<Played> played;
   for (std::size_t i = 0; i < loaded.size(); ++i) {
-    played.push_back({strategies[i].Name, loaded[i].text, Summarise(sweep.Runs[i], o.above)});
-  }
-  std::vector<std::vector<PairScore>> beats(played.size(), std::vector<PairScore>(played.size()));
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    for (std::size_t j = 0; j < played.size(); ++j) {
-      if (i != j) beats[i][j] = ComparePair(sweep.Runs[i], sweep.Runs[j]);
-    }
+    played.push_back({strategies[i].Name, loaded[i].Text,
+                      Summarise(std::move(sweep.Tally.Strategies[i]), sample, p.Above)});
   }
   if (sweep.Interrupted) {
-    (toStdout ? std::cerr : std::cout) << "Interrupted: " << sweep.Played << " of " << courses.Count
-                                       << " courses played; the figures are over those.\n\n";
+    (toStdout ? std::cerr : std::cout)
+        << "Interrupted: " << sweep.Played << " of " << p.Courses.Count
+        << " courses played; the figures are over those.\n\n";
   }
   if (!toStdout) {
     if (comparing) {
-      PrintComparison(std::cout, played, beats, courses, o.above);
-    } else if (courses.Kind != CourseKind::Standard) {
-      PrintSummary(std::cout, played[0], courses, o.above, o.bins);
+      PrintComparison(std::cout, played, sweep.Tally.Pairs, run);
+    } else if (!oneCourse) {
+      PrintSummary(std::cout, played[0], run, p.Bins);
     }
   }
-  int status = sweep.Interrupted ? 130 : 0;
-  if (!o.json.empty() && !WriteTo(o.json, [&](std::ostream& out) {
-        out << JsonReport(played, beats, courses, sweep, o.above);
-      })) {
-    status = 1;
-  }
-  if (!o.csv.empty() &&
-      !WriteTo(o.csv, [&](std::ostream& out) { WriteCsv(out, played, sweep, courses); })) {
-    status = 1;
-  }
+  int status = sweep.Interrupted ? kInterrupted : 0;
+  if (jsonReport) jsonReport->Finish(played, sweep.Tally.Pairs, run);
+  if (!json.Close() || !csv.Close()) status = kWriteFailed;
   if (!o.plot.empty()) {
-    const std::string error = Plot(o.plot, played, courses);
+    const std::string error = Plot(o.plot, played, p.Courses);
     if (!error.empty()) {
       std::cerr << "veloran-lab: " << error << "\n";
-      status = status == 0 ? 1 : status;
+      if (status == 0) status = kWriteFailed;
     }
   }
+  if (!StdoutWritten() && status == 0) status = kWriteFailed;
   return status;
 }
 
-void AddPlayOptions(CLI::App& app, Options& o) {
-  app.add_option("--course", o.course, "standard, random or every-clock")
-      ->check(CLI::IsMember({"standard", "random", "every-clock"}))
-      ->capture_default_str();
-  app.add_option("--waves", o.waves, "random courses to play")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  app.add_option("--seed", o.seed, "which sample of random courses")->capture_default_str();
+void AddPlayOptions(CLI::App& app, PlayOptions& o) {
+  app.add_option("--course", o.course, "standard (the default), random or every-clock")
+      ->check(CLI::IsMember({"standard", "random", "every-clock"}));
+  app.add_option("--clock", o.clock, "play the one course of the clock time HH:MM:SS.CC");
+  app.add_option("--index", o.index, "random: play course K of the sample alone");
+  app.add_option("--waves", o.waves, "random: the courses to play, 1 to 8640000 (10000)");
+  app.add_option("--seed", o.seed, "random: which sample of courses (1)");
   app.add_option("--limit", o.limit, "every-clock: only the first N clock times of the day");
   app.add_option("--threads", o.threads, "threads to play on (default: one per core)");
   app.add_option("--above", o.above, "also give the share of waves ending above POINTS");
   app.add_option("--json", o.json,
                  "write every figure and the distribution as JSON (- for stdout)");
   app.add_option("--csv", o.csv, "write one row per course (- for stdout)");
+  app.add_flag("--rounds", o.rounds,
+               "add every course's rounds to --json, or make --csv a row per order");
   app.add_option("--plot", o.plot, "draw the distribution into FILE.svg or FILE.png (gnuplot)");
-  app.add_option("--bins", o.bins, "rows of the terminal histogram")
-      ->check(CLI::Range(1, 200))
-      ->capture_default_str();
+  app.add_option("--bins", o.bins, "rows of the terminal histogram (20)");
+}
+
+struct BestOptions {
+  std::string course;
+  std::string objective;
+  std::string seconds;
+  std::string evaluations;
+  std::string seed;
+  std::string threads;
+  std::string out;
+  std::string waves;
+  std::string select;
+  std::string heldOut;
+};
+
+void AddBestOptions(CLI::App& app, BestOptions& o) {
+  app.add_option("--course", o.course, "standard (the default) or random")
+      ->check(CLI::IsMember({"standard", "random"}));
+  app.add_option("--objective", o.objective,
+                 "random: mean, above:POINTS or percentile:Q, what to make highest (mean)");
+  app.add_option("--seconds", o.seconds, "time budget of the search (10)");
+  app.add_option("--evaluations", o.evaluations,
+                 "stop after this many waves instead (repeats a run exactly)");
+  app.add_option("--seed", o.seed, "the search's random choices, and its samples (1)");
+  app.add_option("--threads", o.threads, "threads (default: one per core)");
+  app.add_option("--out", o.out, "also write the strategy to FILE");
+  app.add_option("--waves", o.waves, "random: courses of the search sample (2000)");
+  app.add_option("--select", o.select,
+                 "random: courses of the sample that picks among the finalists (20000)");
+  app.add_option("--held-out", o.heldOut,
+                 "random: courses of the sample that tells the winner's figure (100000), or "
+                 "every-clock");
+}
+
+Objective ReadObjective(const std::string& text) {
+  if (text.empty() || text == "mean") return {ObjectiveKind::Mean, 0};
+  const std::size_t colon = text.find(':');
+  const std::string kind = text.substr(0, colon);
+  const std::string value = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+  if (kind == "above" && colon != std::string::npos) {
+    return {ObjectiveKind::Above,
+            static_cast<std::int32_t>(WholeNumber("--objective above:", value, 0,
+                                                  std::numeric_limits<std::int32_t>::max()))};
+  }
+  if (kind == "percentile" && colon != std::string::npos) {
+    const int q = static_cast<int>(WholeNumber("--objective percentile:", value, 1, 99));
+    if (std::find(kPercentiles.begin(), kPercentiles.end(), q) == kPercentiles.end()) {
+      Bad("--objective percentile: takes one of the percentiles the lab gives: 1, 5, 25, 50, "
+          "75, 95 or 99, not " +
+          value);
+    }
+    return {ObjectiveKind::Percentile, q};
+  }
+  Bad("--objective takes mean, above:POINTS or percentile:Q, not '" + text + "'");
+}
+
+int RunBest(const BestOptions& o) {
+  const bool random = o.course == "random";
+  if (!random) {
+    for (const auto& [value, name] : {std::pair{o.objective, "--objective"},
+                                      {o.waves, "--waves"},
+                                      {o.select, "--select"},
+                                      {o.heldOut, "--held-out"}}) {
+      if (!value.empty()) Bad(std::string(name) + " applies to best --course random only");
+    }
+  }
+  if (!o.seconds.empty() && !o.evaluations.empty()) {
+    Bad("--seconds and --evaluations both end the search; give one");
+  }
+  const double seconds = o.seconds.empty() ? 10 : Seconds("--seconds", o.seconds);
+  const std::uint64_t evaluations =
+      o.evaluations.empty()
+          ? 0
+          : WholeNumber("--evaluations", o.evaluations, 1, std::uint64_t{1} << 50);
+  const std::uint64_t seed =
+      o.seed.empty() ? 1
+                     : WholeNumber("--seed", o.seed, 0, std::numeric_limits<std::uint64_t>::max());
+  const unsigned threads = Threads(o.threads);
+  Output out(o.out);
+
+  const bool tty = isatty(STDERR_FILENO) != 0;
+  std::signal(SIGINT, OnInterrupt);
+  std::ostringstream text;
+  bool stopped = false;
+  if (!random) {
+    SearchOptions options;
+    options.Seconds = seconds;
+    options.Evaluations = evaluations;
+    options.Seed = seed;
+    options.Threads = threads;
+    options.Stop = &interrupted;
+    const SearchResult result = SearchBest(options, [&](const SearchResult& r) {
+      if (tty) {
+        std::fprintf(stderr, "\rbest so far %d points after %llu waves ", r.Points,
+                     static_cast<unsigned long long>(r.Evaluations));
+      }
+    });
+    if (tty) std::fprintf(stderr, "\r\033[K");
+    stopped = result.Stopped;
+    text << "# " << result.Points << " points (" << static_cast<long long>(result.Crowns + 0.5)
+         << " Kcs) on the standard course\n"
+         << "# searched: " << result.Evaluations << " waves in " << result.Generations
+         << " generations, seed " << seed << " (--evaluations " << result.Evaluations
+         << " repeats it)" << (stopped ? "; stopped by Ctrl+C" : "") << "\n"
+         << "# started from " << result.Start << " points; the linear model's best is "
+         << result.LinearBound << " points\n"
+         << FormatStrategy(result.Best);
+  } else {
+    RandomSearchOptions options;
+    options.Goal = ReadObjective(o.objective);
+    options.Seconds = seconds;
+    options.Evaluations = evaluations;
+    options.Seed = seed;
+    options.Threads = threads;
+    options.Stop = &interrupted;
+    if (!o.waves.empty()) options.SearchCourses = WholeNumber("--waves", o.waves, 100, 1000000);
+    if (!o.select.empty()) options.SelectCourses = WholeNumber("--select", o.select, 100, 2000000);
+    if (o.heldOut == "every-clock") {
+      options.HeldOutEveryClock = true;
+    } else if (!o.heldOut.empty()) {
+      options.HeldOutCourses = WholeNumber("--held-out", o.heldOut, 100, 6000000);
+    }
+    if (options.SearchCourses + options.SelectCourses + options.HeldOutCourses > kClockTimes) {
+      Bad("the three samples together take more than the 8640000 courses of the day");
+    }
+    const RandomSearchResult result = SearchRandomCourse(options, [&](const RandomSearchResult& r) {
+      if (tty) {
+        std::fprintf(stderr, "\rbest so far %s after %llu waves ", r.SearchFigure.c_str(),
+                     static_cast<unsigned long long>(r.Evaluations));
+      }
+    });
+    if (tty) std::fprintf(stderr, "\r\033[K");
+    stopped = result.Stopped;
+    text << DescribeRandomSearch(result, options) << FormatStrategy(result.Best);
+  }
+  std::signal(SIGINT, SIG_DFL);
+  std::cout << text.str();
+  out.Stream() << (o.out.empty() ? "" : text.str());
+  int status = stopped ? kInterrupted : 0;
+  if (!out.Close()) status = kWriteFailed;
+  if (!StdoutWritten() && status == 0) status = kWriteFailed;
+  return status;
 }
 
 constexpr const char* kLanguage = R"(Strategy files, one rule a line ('#' starts a comment):
@@ -227,80 +496,75 @@ constexpr const char* kLanguage = R"(Strategy files, one rule a line ('#' starts
 An enterprise is its name or number 1-32; an amount is points, N blocks, N% of the points
 left, or all. See man veloran-lab.)";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
+  const std::vector<std::string> commandLine(argv, argv + argc);
   CLI::App app{
       "veloran-lab: plays ordering strategies on the courses of the game and estimates "
       "their chance of success"};
   app.footer(kLanguage);
-  app.require_subcommand(1);
+  bool version = false;
+  app.add_flag("--version", version, "show the version and exit");
 
-  Options runOptions;
+  PlayOptions runOptions;
   CLI::App* run = app.add_subcommand("run", "play one strategy");
   run->add_option("strategy", runOptions.files, "strategy file (- for stdin)")->expected(0, 1);
   run->add_option("-e,--rule", runOptions.lines, "a line of strategy (repeatable)");
   AddPlayOptions(*run, runOptions);
 
-  Options compareOptions;
+  PlayOptions compareOptions;
   CLI::App* compare = app.add_subcommand("compare", "play several strategies on the same courses");
-  compare->add_option("strategies", compareOptions.files, "strategy files")
-      ->required()
-      ->expected(2, -1);
+  compare->add_option("strategies", compareOptions.files, "strategy files")->expected(2, -1);
   AddPlayOptions(*compare, compareOptions);
 
-  SearchOptions searchOptions;
-  std::string out;
-  CLI::App* best = app.add_subcommand("best", "search a strong strategy for the standard course");
-  best->add_option("--seconds", searchOptions.Seconds, "time budget")->capture_default_str();
-  best->add_option("--evaluations", searchOptions.Evaluations,
-                   "stop after this many waves instead (repeats a run exactly)");
-  best->add_option("--seed", searchOptions.Seed, "the search's random choices")
-      ->capture_default_str();
-  best->add_option("--threads", searchOptions.Threads, "threads (default: one per core)");
-  best->add_option("--out", out, "also write the strategy to FILE");
+  BestOptions bestOptions;
+  CLI::App* best = app.add_subcommand("best", "search a strong strategy");
+  AddBestOptions(*best, bestOptions);
 
-  CLI11_PARSE(app, argc, argv);
-
+  if (argc > 1 && argv[1][0] != '-' && std::strcmp(argv[1], "run") != 0 &&
+      std::strcmp(argv[1], "compare") != 0 && std::strcmp(argv[1], "best") != 0) {
+    Bad("unknown command '" + std::string(argv[1]) + "': run, compare or best");
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    Bad(e.what());
+  }
+  if (version) {
+    std::printf("veloran-lab %s\n", VELORAN_VERSION);
+    return StdoutWritten() ? 0 : kWriteFailed;
+  }
   if (*run) {
-    std::vector<Loaded> loaded;
-    if (!runOptions.files.empty()) loaded.push_back(LoadFile(runOptions.files[0]));
-    if (!runOptions.lines.empty()) {
-      std::string text = loaded.empty() ? std::string() : loaded[0].text + "\n";
-      for (const std::string& line : runOptions.lines) text += line + "\n";
-      const std::string origin = loaded.empty() ? "<command line>" : runOptions.files[0];
-      loaded.assign(1, Load(origin, text));
+    if (runOptions.files.empty() && runOptions.lines.empty()) {
+      Bad("run needs a strategy file or -e lines");
     }
-    if (loaded.empty()) {
-      std::cerr << "veloran-lab run: give a strategy file or -e lines\n";
-      return 2;
-    }
-    return Play(runOptions, loaded, false);
+    const std::vector<LoadedStrategy> loaded = {LoadStrategy(
+        runOptions.files.empty() ? std::string() : runOptions.files[0], runOptions.lines)};
+    return RunPlay(runOptions, loaded, false, commandLine);
   }
   if (*compare) {
-    std::vector<Loaded> loaded;
-    for (const std::string& file : compareOptions.files) loaded.push_back(LoadFile(file));
-    return Play(compareOptions, loaded, true);
-  }
-
-  const bool tty = isatty(STDERR_FILENO) != 0;
-  const SearchResult result = SearchBest(searchOptions, [&](const SearchResult& r) {
-    if (tty) {
-      std::fprintf(stderr, "\rbest so far %d points after %llu waves ", r.Points,
-                   static_cast<unsigned long long>(r.Evaluations));
+    if (compareOptions.files.size() < 2) Bad("compare needs two strategy files or more");
+    if (std::count(compareOptions.files.begin(), compareOptions.files.end(), "-") > 1) {
+      Bad("the standard input (-) can be read once only");
     }
-  });
-  if (tty) std::fprintf(stderr, "\r\033[K");
-  std::ostringstream text;
-  text << "# " << result.Points << " points (" << static_cast<long long>(result.Crowns + 0.5)
-       << " Kcs) on the standard course\n"
-       << "# searched: " << result.Evaluations << " waves in " << result.Generations
-       << " generations, seed " << searchOptions.Seed << " (--evaluations " << result.Evaluations
-       << " repeats it)\n"
-       << "# started from " << result.Start << " points; the linear model's best is "
-       << result.LinearBound << " points\n"
-       << FormatStrategy(result.Best);
-  std::cout << text.str();
-  if (!out.empty() && !WriteTo(out, [&](std::ostream& o) { o << text.str(); })) return 1;
-  return 0;
+    std::vector<LoadedStrategy> loaded;
+    for (const std::string& file : compareOptions.files) loaded.push_back(LoadStrategy(file));
+    return RunPlay(compareOptions, loaded, true, commandLine);
+  }
+  if (*best) return RunBest(bestOptions);
+  Bad("a command is needed: run, compare or best (veloran-lab --help tells more)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const BadInput& e) {
+    std::cerr << "veloran-lab: " << e.Message << "\nveloran-lab: nothing was played\n";
+  } catch (const LoadError& e) {
+    std::cerr << "veloran-lab: " << e.what() << "\nveloran-lab: nothing was played\n";
+  }
+  return kBadInput;
 }

@@ -1,4 +1,6 @@
-// The lab's outputs: text for the terminal, JSON and CSV for other programs, plots by gnuplot.
+// The lab's outputs: text for the terminal (report_text.cpp), JSON and CSV for other programs
+// (report_json.cpp, report_csv.cpp), written while the courses are played, and plots by gnuplot
+// (report_plot.cpp). The round-by-round printout of one course is lab/sheet_printer.h.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lab/engine.h"
+#include "lab/courses.h"
 #include "lab/stats.h"
 #include "lab/sweep.h"
 
@@ -19,43 +21,69 @@ struct Played {
   Summary Figures;
 };
 
+// What a report says of the run that made it.
+struct RunInfo {
+  CourseSet Courses;
+  std::uint64_t Played = 0;
+  bool Interrupted = false;
+  std::optional<std::int32_t> Above;
+  std::vector<std::string> CommandLine;
+};
+
+// Whether figures over these courses are estimates: a sample, not every course of the day.
+bool IsSample(const CourseSet& courses, std::uint64_t played);
+
 std::string CourseTitle(const CourseSet& courses);
-// "14:05:30.25 (seed 504958469)", or "standard course" for it.
+// "14:05:30.25 (seed 504958469)", or "the standard course" for it.
 std::string CourseName(const CourseSet& courses, std::uint64_t k);
+// "A" to "Z", then "AA", "AB" and so on: how the comparison names strategy i.
+std::string StrategyLabel(std::size_t i);
 
 // The figures of one strategy, with a histogram of the final value in block characters.
-void PrintSummary(std::ostream& out, const Played& played, const CourseSet& courses,
-                  std::optional<std::int32_t> above, int histogramRows);
+void PrintSummary(std::ostream& out, const Played& played, const RunInfo& run, int histogramRows);
 
 // Several strategies side by side, and who beats whom course by course.
 void PrintComparison(std::ostream& out, const std::vector<Played>& played,
-                     const std::vector<std::vector<PairScore>>& beats, const CourseSet& courses,
-                     std::optional<std::int32_t> above);
+                     const std::vector<std::vector<PairScore>>& pairs, const RunInfo& run);
 
 void PrintHistogram(std::ostream& out, const Summary& figures, int rows, int width);
 
-std::string JsonReport(const std::vector<Played>& played,
-                       const std::vector<std::vector<PairScore>>& beats, const CourseSet& courses,
-                       const SweepResult& sweep, std::optional<std::int32_t> above);
-
-// One row per course played: its clock time and seed, then each strategy's result.
-void WriteCsv(std::ostream& out, const std::vector<Played>& played, const SweepResult& sweep,
-              const CourseSet& courses);
-
-// Prints one wave round by round as the order sheets and the result would show it.
-class SheetPrinter : public WaveObserver {
+// The JSON document: the figures, the distributions and the pairs, and with `rounds` every
+// course played, each with its rounds, streamed while the sweep runs.
+class JsonReport : public CourseWriter {
  public:
-  explicit SheetPrinter(std::ostream& out) : out_(out) {}
-  void SheetClosed(const GameState& g) override;
-  void RoundCleared(const GameState& g) override;
-  void WaveResult(const GameState& g);
+  JsonReport(std::ostream& out, const CourseSet& courses, bool rounds);
+  bool WantsRounds() const override { return rounds_; }
+  void Format(std::string& text, std::uint64_t k, const std::vector<WaveOutcome>& outcomes,
+              const std::vector<std::vector<RoundRecord>>& rounds) const override;
+  void Write(const std::string& text) override;
+  // The rest of the document, after the sweep.
+  void Finish(const std::vector<Played>& played, const std::vector<std::vector<PairScore>>& pairs,
+              const RunInfo& run);
 
  private:
   std::ostream& out_;
-  PerEnterprise<std::uint16_t> ordered_{};
-  PerEnterprise<TrendMarkText> marks_{};  // the marks the round's sheet showed
-  Real6 leftAfterOrders_;
-  bool firstRound_ = true;
+  CourseSet courses_;
+  bool rounds_;
+  bool first_ = true;
+};
+
+// One row per course played, its clock time and seed, then each strategy's result; with
+// `rounds`, one row per order of a round instead. Streamed while the sweep runs.
+class CsvReport : public CourseWriter {
+ public:
+  CsvReport(std::ostream& out, const CourseSet& courses, const std::vector<std::string>& names,
+            bool rounds);
+  bool WantsRounds() const override { return rounds_; }
+  void Format(std::string& text, std::uint64_t k, const std::vector<WaveOutcome>& outcomes,
+              const std::vector<std::vector<RoundRecord>>& rounds) const override;
+  void Write(const std::string& text) override;
+
+ private:
+  std::ostream& out_;
+  CourseSet courses_;
+  std::vector<std::string> names_;
+  bool rounds_;
 };
 
 // Draws the distribution (histogram and cumulative share) with gnuplot into an SVG or PNG file,

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/real6_double.h"
 #include "lab/engine.h"
 #include "lab/sweep.h"
 
@@ -233,6 +234,10 @@ SearchResult SearchBest(const SearchOptions& options,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (options.Evaluations != 0 ? result.Evaluations >= options.Evaluations
                                  : elapsed >= options.Seconds) {
+      break;
+    }
+    if (options.Stop != nullptr && options.Stop->load()) {
+      result.Stopped = true;
       break;
     }
     std::vector<Genome> variants;

@@ -7,80 +7,99 @@ namespace veloran::lab {
 
 namespace {
 
-// The nearest-rank percentile of sorted values: the smallest value with at least p per cent
-// of the values at or below it.
-template <typename T>
-T Percentile(const std::vector<T>& sorted, int p) {
-  const auto n = static_cast<std::uint64_t>(sorted.size());
-  std::uint64_t rank = (n * static_cast<std::uint64_t>(p) + 99) / 100;
-  rank = std::clamp<std::uint64_t>(rank, 1, n);
-  return sorted[rank - 1];
+// The rank-th smallest value (from 1) of a count per value.
+std::int32_t ValueAtRank(const std::map<std::int32_t, std::uint64_t>& values, std::uint64_t rank) {
+  std::uint64_t seen = 0;
+  for (const auto& [value, waves] : values) {
+    seen += waves;
+    if (seen >= rank) return value;
+  }
+  return values.empty() ? 0 : values.rbegin()->first;
+}
+
+std::uint64_t CountAbove(const std::map<std::int32_t, std::uint64_t>& values,
+                         std::int32_t threshold) {
+  std::uint64_t n = 0;
+  for (auto it = values.upper_bound(threshold); it != values.end(); ++it) n += it->second;
+  return n;
+}
+
+Figure ShareFigure(std::uint64_t hits, std::uint64_t n, bool sample) {
+  Figure f;
+  f.Value = n == 0 ? 0 : static_cast<double>(hits) / static_cast<double>(n);
+  if (sample) f.Range = ShareInterval(hits, n);
+  return f;
 }
 
 }  // namespace
 
-Summary Summarise(const StrategyRun& run, std::optional<std::int32_t> above) {
+Summary Summarise(StrategyTally tally, bool sample, std::optional<std::int32_t> above) {
   Summary sum;
-  sum.Tally = run.Tally;
-  std::vector<std::int32_t> points;
-  std::vector<double> crowns;
-  points.reserve(run.Records.size());
-  crowns.reserve(run.Records.size());
-  std::int64_t pointsSum = 0;
-  double crownsSum = 0;
-  std::uint64_t aboveCount = 0;
-  for (std::uint64_t k = 0; k < run.Records.size(); ++k) {
-    const WaveRecord& r = run.Records[k];
-    if (r.Rounds == 0) continue;
-    if (sum.Waves == 0 || r.Points > sum.Best.Points) sum.Best = {r.Points, r.Crowns, k};
-    if (sum.Waves == 0 || r.Points < sum.Worst.Points) sum.Worst = {r.Points, r.Crowns, k};
-    ++sum.Waves;
-    points.push_back(r.Points);
-    crowns.push_back(r.Crowns);
-    pointsSum += r.Points;
-    crownsSum += r.Crowns;
-    if (above && r.Points > *above) ++aboveCount;
-    ++sum.Rounds[r.Rounds];
-    ++sum.Ends[std::min<std::size_t>(r.End, WaveSharesExhausted)];
-    ++sum.Values[r.Points];
+  sum.Waves = tally.Waves;
+  sum.Sample = sample;
+  sum.Orders = tally.Orders;
+  sum.Ends = tally.Ends;
+  for (std::size_t r = 0; r < tally.Rounds.size(); ++r) {
+    if (tally.Rounds[r] != 0) sum.Rounds[static_cast<int>(r)] = tally.Rounds[r];
   }
   if (sum.Waves == 0) return sum;
-  const auto n = static_cast<double>(sum.Waves);
-  sum.MeanPoints = static_cast<double>(pointsSum) / n;
-  sum.MeanCrowns = crownsSum / n;
-  double pointsSquares = 0;
-  double crownsSquares = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    pointsSquares += (points[i] - sum.MeanPoints) * (points[i] - sum.MeanPoints);
-    crownsSquares += (crowns[i] - sum.MeanCrowns) * (crowns[i] - sum.MeanCrowns);
+  sum.Best = tally.Best;
+  sum.Worst = tally.Worst;
+  std::map<std::int32_t, std::uint64_t> values = tally.Values.ByValue();
+  sum.BestTies = values.at(tally.Best.Points);
+  sum.WorstTies = values.at(tally.Worst.Points);
+
+  const std::uint64_t n = tally.Waves;
+  const auto nd = static_cast<long double>(n);
+  // Whole numbers: n x the sum of squares less the square of the sum is exact.
+  const Count128 spread =
+      Count128{n} * tally.PointsSquares - Count128{tally.PointsSum} * Count128{tally.PointsSum};
+  sum.MeanPoints.Value = static_cast<double>(tally.PointsSum) / static_cast<double>(n);
+  sum.SdPoints = static_cast<double>(std::sqrt(static_cast<long double>(spread) / nd / nd));
+  const long double kcsMean = static_cast<long double>(tally.KcsSum) / nd;  // units of 2^-40
+  const long double kcsSquares = (std::ldexp(static_cast<long double>(tally.KcsSquares[0]), 80) +
+                                  std::ldexp(static_cast<long double>(tally.KcsSquares[1]), 40) +
+                                  static_cast<long double>(tally.KcsSquares[2])) /
+                                 nd;  // units of 2^-80
+  sum.MeanCrowns.Value = static_cast<double>(std::ldexp(kcsMean, -40));
+  sum.SdCrowns = static_cast<double>(
+      std::ldexp(std::sqrt(std::max(0.0L, kcsSquares - kcsMean * kcsMean)), -40));
+  if (sample) {
+    sum.MeanPoints.Range = MeanInterval(sum.MeanPoints.Value, sum.SdPoints, n);
+    sum.MeanCrowns.Range = MeanInterval(sum.MeanCrowns.Value, sum.SdCrowns, n);
   }
-  sum.SdPoints = std::sqrt(pointsSquares / n);
-  sum.SdCrowns = std::sqrt(crownsSquares / n);
-  std::sort(points.begin(), points.end());
-  std::sort(crowns.begin(), crowns.end());
+
   for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
-    sum.PointsPercentile[i] = Percentile(points, kPercentiles[i]);
-    sum.CrownsPercentile[i] = Percentile(crowns, kPercentiles[i]);
+    const PercentileRanks ranks = RanksOfPercentile(n, kPercentiles[i]);
+    Figure& points = sum.PointsPercentile[i];
+    points.Value = ValueAtRank(values, ranks.Rank);
+    Figure& crowns = sum.CrownsPercentile[i];
+    const std::optional<double> kcs = tally.Kcs.Ranked(ranks.Rank);
+    crowns.Known = kcs.has_value();
+    crowns.Value = kcs.value_or(0);
+    if (!sample) continue;
+    points.Range = Interval{static_cast<double>(ValueAtRank(values, ranks.Low)),
+                            static_cast<double>(ValueAtRank(values, ranks.High))};
+    const std::optional<double> low = tally.Kcs.Ranked(ranks.Low);
+    const std::optional<double> high = tally.Kcs.Ranked(ranks.High);
+    if (low && high) {
+      crowns.Range = Interval{*low, *high};
+    } else {
+      crowns.Known = false;
+    }
   }
-  if (above) sum.Above = static_cast<double>(aboveCount) / n;
+  if (above) sum.Above = ShareFigure(CountAbove(values, *above), n, sample);
+  sum.Values = std::move(values);
   return sum;
 }
 
-PairScore ComparePair(const StrategyRun& a, const StrategyRun& b) {
-  PairScore score;
-  for (std::size_t k = 0; k < a.Records.size() && k < b.Records.size(); ++k) {
-    const WaveRecord& x = a.Records[k];
-    const WaveRecord& y = b.Records[k];
-    if (x.Rounds == 0 || y.Rounds == 0) continue;
-    if (x.Points > y.Points) {
-      ++score.Wins;
-    } else if (x.Points < y.Points) {
-      ++score.Losses;
-    } else {
-      ++score.Ties;
-    }
-  }
-  return score;
+PairFigures ComparePair(const PairScore& score, bool sample) {
+  PairFigures f;
+  f.Courses = score.Wins + score.Ties + score.Losses;
+  f.Wins = ShareFigure(score.Wins, f.Courses, sample);
+  f.Ties = ShareFigure(score.Ties, f.Courses, sample);
+  f.SignTestP = SignTest(score.Wins, score.Losses);
+  return f;
 }
 
 std::vector<Bin> Histogram(const std::map<std::int32_t, std::uint64_t>& values, int bins,

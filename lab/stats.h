@@ -1,4 +1,5 @@
-// What the played courses add up to: the figures the reports print.
+// What a tally of played courses means: the figures the reports print, with their intervals
+// when the courses are a sample.
 #pragma once
 
 #include <array>
@@ -7,44 +8,50 @@
 #include <optional>
 #include <vector>
 
-#include "lab/sweep.h"
+#include "lab/intervals.h"
+#include "lab/tally.h"
 
 namespace veloran::lab {
 
-inline constexpr std::array<int, 7> kPercentiles = {1, 5, 25, 50, 75, 95, 99};
-
-struct Extreme {
-  std::int32_t Points = 0;
-  double Crowns = 0;
-  std::uint64_t Course = 0;  // the first course, in course order, with this value
+struct Figure {
+  double Value = 0;
+  std::optional<Interval> Range;  // the 95 % interval, for a sample of courses
+  bool Known = true;  // false for a Kcs percentile that a stopped sweep cannot show exactly
 };
 
 struct Summary {
   std::uint64_t Waves = 0;
-  double MeanPoints = 0;
+  bool Sample = false;  // the courses are a random sample of the day's, and the figures estimates
+  Figure MeanPoints;
   double SdPoints = 0;
-  double MeanCrowns = 0;
+  Figure MeanCrowns;
   double SdCrowns = 0;
-  std::array<std::int32_t, kPercentiles.size()> PointsPercentile{};
-  std::array<double, kPercentiles.size()> CrownsPercentile{};
+  std::array<Figure, kPercentiles.size()> PointsPercentile{};
+  std::array<Figure, kPercentiles.size()> CrownsPercentile{};
   Extreme Best;
   Extreme Worst;
-  std::optional<double> Above;  // share of waves ending above the threshold, when asked
-  std::array<RoundTally, kTrackedRounds> Tally{};
+  std::uint64_t BestTies = 0;   // courses that end at the best value, the one named included
+  std::uint64_t WorstTies = 0;  // and at the worst
+  std::optional<Figure> Above;  // share of waves ending above the threshold, when asked
+  std::array<RoundCounts, kTrackedRounds> Orders{};
   std::map<int, std::uint64_t> Rounds;           // waves by their number of rounds
   std::array<std::uint64_t, 3> Ends{};           // did not end, points exhausted, shares exhausted
   std::map<std::int32_t, std::uint64_t> Values;  // waves by their value in points
 };
 
-// Over the courses played (Rounds not 0), in course order; the same for any thread count.
-Summary Summarise(const StrategyRun& run, std::optional<std::int32_t> above = std::nullopt);
+// The figures of a tally; `sample` when its courses are a random sample of the day. The tally
+// goes into the summary (give a copy to keep it).
+Summary Summarise(StrategyTally tally, bool sample,
+                  std::optional<std::int32_t> above = std::nullopt);
 
-struct PairScore {
-  std::uint64_t Wins = 0;  // courses on which the first ends above the second
-  std::uint64_t Ties = 0;
-  std::uint64_t Losses = 0;
+// How often one strategy ends above another, course by course.
+struct PairFigures {
+  std::uint64_t Courses = 0;
+  Figure Wins;  // share of the courses
+  Figure Ties;
+  double SignTestP = 1;  // the sign test of the wins against the losses
 };
-PairScore ComparePair(const StrategyRun& a, const StrategyRun& b);
+PairFigures ComparePair(const PairScore& score, bool sample);
 
 // Equal-width bins of whole points between the lowest and the highest value.
 struct Bin {

@@ -9,7 +9,9 @@
 namespace veloran::lab {
 
 StrategyError::StrategyError(int line, int column, const std::string& message)
-    : std::runtime_error(std::to_string(line) + ":" + std::to_string(column) + ": " + message),
+    : std::runtime_error(line == 0 ? message
+                                   : std::to_string(line) + ":" + std::to_string(column) + ": " +
+                                         message),
       line_(line),
       column_(column),
       message_(message) {}
@@ -41,6 +43,23 @@ std::string Canonical(std::string_view text) {
   }
   if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
+}
+
+// A piece of the text for a message: control characters made visible, a long piece cut short.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kLongest = 40;
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out + "\"";
 }
 
 std::optional<int> Number(std::string_view text) {
@@ -143,7 +162,7 @@ class LineParser {
     } else if (head.starts_with("round")) {
       ParseRounds(head_span, rule);
     } else {
-      Fail(head_span.Column, "unknown line \"" + std::string(head_span.Text) + "\"");
+      Fail(head_span.Column, "unknown line " + Quoted(head_span.Text));
     }
     if (body.Text.empty()) Fail(body.Column, "nothing to order after the colon");
     for (const Span& part : body.Split(',')) rule.Items.push_back(ParseItem(part.Trimmed()));
@@ -154,7 +173,7 @@ class LineParser {
  private:
   int Round(const Span& word) const {
     const auto n = Number(word.Text);
-    if (!n) Fail(word.Column, "expected a round number, not \"" + std::string(word.Text) + "\"");
+    if (!n) Fail(word.Column, "expected a round number, not " + Quoted(word.Text));
     if (*n < 1 || *n > kLastRound) Fail(word.Column, "a round number is 1 to 255");
     return *n;
   }
@@ -247,8 +266,7 @@ class LineParser {
     } else {
       const auto n = Number(amount.Text);
       if (!n) {
-        Fail(amount.Column,
-             "expected points, N%, N blocks or all, not \"" + std::string(amount.Text) + "\"");
+        Fail(amount.Column, "expected points, N%, N blocks or all, not " + Quoted(amount.Text));
       }
       if (*n < 1 || *n > kMostPoints) Fail(amount.Column, "an order is 1 to 9999 points");
       item.Size = {AmountKind::Points, *n};
@@ -260,7 +278,7 @@ class LineParser {
     const std::string_view name = part.Text.substr(0, nameLength);
     item.Enterprise = FindEnterprise(name);
     if (item.Enterprise == 0) {
-      Fail(firstWord.Column, "no enterprise \"" + std::string(name) + "\" (a name or 1 to 32)");
+      Fail(firstWord.Column, "no enterprise " + Quoted(name) + " (a name or 1 to 32)");
     }
     return item;
   }
@@ -317,6 +335,9 @@ Strategy ParseStrategy(std::string_view text) {
   bool haveRefusal = false;
   std::optional<Rule> lastRounds;  // the rounds of the last round line, for "then"
   int number = 0;
+  // A byte-order mark some editors put first says only that the text is UTF-8.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   for (const Span& raw : Span{text, 1}.Split('\n')) {
     ++number;
     Span line{raw.Text, 1};  // columns count from the start of the line
@@ -325,6 +346,11 @@ Strategy ParseStrategy(std::string_view text) {
     line = line.Trimmed();
     if (line.Text.empty()) continue;
     LineParser(strategy, number).Parse(line, haveName, haveRefusal, lastRounds);
+  }
+  if (strategy.Rules.empty()) {
+    throw StrategyError(0, 0,
+                        "no rule, so no orders; to play a wave without any, say so: "
+                        "\"every round: hold\"");
   }
   return strategy;
 }

@@ -62,7 +62,7 @@ struct Strategy {
   friend bool operator==(const Strategy&, const Strategy&) = default;
 };
 
-// A malformed line: where (1-based) and what.
+// A malformed line: where (1-based) and what; line 0 for a fault of the whole text.
 class StrategyError : public std::runtime_error {
  public:
   StrategyError(int line, int column, const std::string& message);
@@ -76,7 +76,8 @@ class StrategyError : public std::runtime_error {
   std::string message_;
 };
 
-// Throws StrategyError at the first fault.
+// Throws StrategyError at the first fault, and for a text without any rule (a strategy that
+// orders nothing says so with "hold").
 Strategy ParseStrategy(std::string_view text);
 
 // The strategy written back in the language; ParseStrategy of it gives the same strategy.

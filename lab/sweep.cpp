@@ -1,149 +1,283 @@
+// How the Kcs percentiles stay exact without keeping every wave's Kcs: a sweep of more than
+// kKeepEveryKcs courses first plays a pilot, a fixed scattering of kPilotCourses of its courses,
+// and from the pilot's Kcs picks for each percentile a range of values that holds the
+// percentile and the bounds of its interval far beyond doubt (six standard deviations of the
+// pilot's own order statistics on either side). The sweep then keeps only the values inside the
+// ranges, with a count below each, which shows the percentile exactly as long as it lies in its
+// range. Should one not (or a sweep be stopped early, on courses the pilot did not stand for),
+// the tally says so, and a finished sweep plays the strategy again keeping every value.
 #include "lab/sweep.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
+
+#include "lab/intervals.h"
 
 namespace veloran::lab {
 
 namespace {
 
+constexpr std::uint64_t kPilotKey = 0x70696c6f74;
+constexpr double kPilotMargin = 6;
+
 // Courses are handed out in chunks: large enough that taking one costs nothing, small enough
 // that the threads finish together and Ctrl+C is felt at once.
-std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads) {
-  return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, 2048);
+// A chunk's rounds are some ten rows a course, so their chunks are smaller.
+std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads, bool rounds) {
+  return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, rounds ? 256 : 2048);
 }
 
-// SplitMix64: a well-mixed 64-bit value for each sample index.
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9e3779b97f4a7c15ULL;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-  return x ^ (x >> 31);
+// Chunks a thread may play ahead of the one being written before it waits for the writer:
+// enough that every thread keeps busy while one chunk is late; and the most text waiting to be
+// written, as long as the chunk next in line is not the one held back.
+constexpr std::uint64_t kChunksAheadPerThread = 4;
+constexpr std::size_t kMostTextWaiting = std::size_t{16} << 20;
+
+struct PlayedCourses {
+  std::uint64_t Courses = 0;
+  bool Interrupted = false;
+  std::chrono::steady_clock::time_point WorkersEnded;
+};
+
+// Plays courses at(0), at(1), ... at(count - 1) of the set, merging each chunk into `tally` as it
+// ends and handing the writers its texts in order.
+PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseSet& courses,
+                          std::uint64_t count,
+                          const std::function<std::uint64_t(std::uint64_t)>& at, unsigned threads,
+                          const SweepOptions& options, const std::vector<CourseWriter*>& writers,
+                          SweepTally& tally) {
+  bool rounds = false;
+  for (const CourseWriter* w : writers) rounds = rounds || w->WantsRounds();
+  const std::uint64_t chunkSize = ChunkSize(count, threads, rounds);
+  const std::uint64_t chunks = (count + chunkSize - 1) / chunkSize;
+  threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
+
+  std::mutex mutex;  // guards the tally, the texts, the failure and the counts below
+  std::condition_variable changed;
+  std::map<std::uint64_t, std::vector<std::string>> texts;  // finished chunks not yet written
+  std::uint64_t written = 0;                                // chunks written
+  std::size_t waiting = 0;                                  // bytes of the texts
+  std::uint64_t playedCourses = 0;
+  unsigned running = threads;
+  std::exception_ptr failure;
+  std::atomic<std::uint64_t> nextChunk{0};
+  std::atomic<bool> failed{false};
+  const auto stopped = [&] {
+    return failed.load(std::memory_order_relaxed) ||
+           (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed));
+  };
+
+  const auto play = [&] {
+    GameState g;
+    RoundRecorder recorder;
+    std::vector<WaveOutcome> outcomes(strategies.size());
+    std::vector<std::vector<RoundRecord>> records(strategies.size());
+    for (;;) {
+      if (stopped()) break;
+      const std::uint64_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
+      if (chunk >= chunks) break;
+      if (!writers.empty()) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+          return (chunk < written + kChunksAheadPerThread * threads &&
+                  (chunk == written || waiting < kMostTextWaiting)) ||
+                 failed.load();
+        });
+      }
+      SweepTally part(strategies.size());
+      for (std::size_t s = 0; s < strategies.size(); ++s) {
+        part.Strategies[s].Kcs.KeepIn(tally.Strategies[s].Kcs.Ranges);
+      }
+      std::vector<std::string> chunkTexts(writers.size());
+      const std::uint64_t end = std::min(count, (chunk + 1) * chunkSize);
+      for (std::uint64_t j = chunk * chunkSize; j < end; ++j) {
+        const std::uint64_t k = at(j);
+        const std::uint32_t seed = CourseSeed(courses, k);
+        for (std::size_t s = 0; s < strategies.size(); ++s) {
+          recorder.Records.clear();
+          outcomes[s] = PlayWave(strategies[s], seed, g, rounds ? &recorder : nullptr);
+          if (rounds) records[s] = recorder.Records;
+        }
+        part.Add(k, outcomes);
+        for (std::size_t w = 0; w < writers.size(); ++w) {
+          writers[w]->Format(chunkTexts[w], k, outcomes, records);
+        }
+      }
+      const std::lock_guard lock(mutex);
+      tally.Merge(part);
+      playedCourses += end - chunk * chunkSize;
+      if (!writers.empty()) {
+        for (const std::string& t : chunkTexts) waiting += t.size();
+        texts.emplace(chunk, std::move(chunkTexts));
+      }
+      changed.notify_all();
+    }
+  };
+  const auto work = [&] {
+    try {
+      play();
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failed.exchange(true)) failure = std::current_exception();
+    }
+    const std::lock_guard lock(mutex);
+    --running;
+    changed.notify_all();
+  };
+
+  PlayedCourses result;
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  try {
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+  } catch (...) {
+    failed = true;
+    for (std::thread& t : pool) t.join();
+    throw;
+  }
+  {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      while (!texts.empty() && texts.begin()->first == written) {
+        const std::vector<std::string> ready = std::move(texts.begin()->second);
+        texts.erase(texts.begin());
+        lock.unlock();
+        for (std::size_t w = 0; w < writers.size(); ++w) writers[w]->Write(ready[w]);
+        lock.lock();
+        for (const std::string& t : ready) waiting -= t.size();
+        ++written;
+        changed.notify_all();
+      }
+      if (running == 0) break;
+      const std::uint64_t so_far = playedCourses;
+      lock.unlock();
+      if (options.Progress) options.Progress(so_far, count);
+      lock.lock();
+      changed.wait_for(lock, std::chrono::milliseconds(200));
+    }
+    result.WorkersEnded = std::chrono::steady_clock::now();
+  }
+  for (std::thread& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
+  result.Courses = playedCourses;
+  result.Interrupted = playedCourses < count;
+  if (options.Progress) options.Progress(playedCourses, count);
+  return result;
 }
 
-std::uint64_t ClockIndex(const CourseSet& courses, std::uint64_t k) {
-  if (courses.Kind == CourseKind::Random)
-    return Mix(courses.SampleSeed * kClockTimes + k) % kClockTimes;
-  return k;
+// The ranges of Kcs values around each percentile of a sweep of n courses, from the pilot's
+// values, which come sorted.
+std::vector<KcsRange> RangesFromPilot(const std::vector<double>& pilot, std::uint64_t n) {
+  std::vector<KcsRange> ranges;
+  const auto m = static_cast<double>(pilot.size());
+  for (const int percent : kPercentiles) {
+    const double q = percent / 100.0;
+    const double spread = std::sqrt(q * (1 - q));
+    // The pilot's ranks of the quantile, and of the interval's bounds in a sweep of n.
+    const double half =
+        kPilotMargin * spread * std::sqrt(m) + kZ95 * spread * m / std::sqrt(double(n)) + 2;
+    const double low = std::floor(q * m - half);
+    const double high = std::ceil(q * m + half);
+    KcsRange range;
+    if (low >= 1) range.Low = pilot[static_cast<std::size_t>(low) - 1];
+    if (high <= m) range.High = pilot[static_cast<std::size_t>(high) - 1];
+    const auto inside = std::upper_bound(pilot.begin(), pilot.end(), range.High) -
+                        std::lower_bound(pilot.begin(), pilot.end(), std::max(range.Low, 0.0));
+    const auto zeros = std::upper_bound(pilot.begin(), pilot.end(), 0.0) - pilot.begin();
+    // Zeros are counted, not kept.
+    range.Share = static_cast<double>(inside - (range.Low <= 0 ? zeros : 0)) / m;
+    ranges.push_back(range);
+  }
+  return ranges;
+}
+
+// Whether the tally shows every order statistic of its Kcs that the figures ask for.
+bool ShowsEveryPercentile(StrategyTally& t) {
+  for (const int percent : kPercentiles) {
+    const PercentileRanks ranks = RanksOfPercentile(t.Waves, percent);
+    for (const std::uint64_t rank : {ranks.Rank, ranks.Low, ranks.High}) {
+      if (!t.Kcs.Ranked(rank)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
-
-CourseSet StandardCourse() {
-  return CourseSet{CourseKind::Standard, 1, 0};
-}
-
-CourseSet RandomCourses(std::uint64_t waves, std::uint64_t seed) {
-  return CourseSet{CourseKind::Random, waves, seed};
-}
-
-CourseSet EveryClock(std::optional<std::uint64_t> limit) {
-  return CourseSet{CourseKind::EveryClock,
-                   limit ? std::min<std::uint64_t>(*limit, kClockTimes) : kClockTimes, 0};
-}
-
-TimeOfDay CourseClock(const CourseSet& courses, std::uint64_t k) {
-  return ClockTimeAt(static_cast<std::uint32_t>(ClockIndex(courses, k)));
-}
-
-std::uint32_t CourseSeed(const CourseSet& courses, std::uint64_t k) {
-  if (courses.Kind == CourseKind::Standard) return StandardSeed;
-  Random random;
-  SeedFromClock(random, CourseClock(courses, k));
-  return random.RandomSeed;
-}
 
 unsigned DefaultThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
+    const std::vector<Strategy>& strategies, const CourseSet& courses,
+    const SweepOptions& options) {
+  const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
+  const CourseRange part = options.Courses.value_or(AllOf(courses));
+  const std::uint64_t n = part.End - part.First;
+  const std::uint64_t m = std::min(options.PilotCourses, n);
+  const Permutation scatter(n, kPilotKey);
+  SweepTally pilot(strategies.size());
+  const PlayedCourses played = PlayCourses(
+      strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
+      options, {}, pilot);
+  if (played.Interrupted) return std::nullopt;
+  std::vector<std::vector<KcsRange>> ranges;
+  for (const StrategyTally& t : pilot.Strategies) {
+    std::vector<double> values(t.Kcs.Zeros, 0.0);
+    values.insert(values.end(), t.Kcs.Kept[0].begin(), t.Kcs.Kept[0].end());
+    std::sort(values.begin(), values.end());
+    ranges.push_back(RangesFromPilot(values, n));
+  }
+  return ranges;
+}
+
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
-                     unsigned threads, const ProgressFn& progress, const std::atomic<bool>* stop) {
-  if (threads == 0) threads = DefaultThreads();
-  const std::uint64_t chunkSize = ChunkSize(courses.Count, threads);
-  const std::uint64_t chunks = (courses.Count + chunkSize - 1) / chunkSize;
-  threads =
-      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
+                     const SweepOptions& options) {
+  const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
+  const CourseRange part = options.Courses.value_or(AllOf(courses));
+  const std::uint64_t n = part.End - part.First;
+  const auto inOrder = [&](std::uint64_t j) { return part.First + j; };
 
   SweepResult result;
-  result.Runs.resize(strategies.size());
-  for (StrategyRun& run : result.Runs) run.Records.resize(courses.Count);
-
-  std::atomic<std::uint64_t> nextChunk{0};
-  std::atomic<std::uint64_t> played{0};
-  std::atomic<unsigned> running{threads};
-  std::mutex doneMutex;
-  std::condition_variable done;
-  std::vector<std::vector<std::array<RoundTally, kTrackedRounds>>> tallies(
-      threads, std::vector<std::array<RoundTally, kTrackedRounds>>(strategies.size()));
-
-  std::atomic<bool> failed{false};
-  std::exception_ptr failure;
-  const auto play = [&](unsigned worker) {
-    GameState g;
-    for (;;) {
-      if (failed.load(std::memory_order_relaxed)) break;
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-      const std::uint64_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks) break;
-      const std::uint64_t end = std::min(courses.Count, (chunk + 1) * chunkSize);
-      for (std::uint64_t k = chunk * chunkSize; k < end; ++k) {
-        const std::uint32_t seed = CourseSeed(courses, k);
-        for (std::size_t s = 0; s < strategies.size(); ++s) {
-          const WaveOutcome outcome = PlayWave(strategies[s], seed, g);
-          result.Runs[s].Records[k] = outcome.Record;
-          auto& tally = tallies[worker][s];
-          for (std::size_t r = 0; r < tally.size(); ++r) {
-            tally[r].Placed += outcome.Tally[r].Placed;
-            tally[r].Accepted += outcome.Tally[r].Accepted;
-          }
-        }
-      }
-      played.fetch_add(end - chunk * chunkSize, std::memory_order_relaxed);
-    }
-  };
-  const auto work = [&](unsigned worker) {
-    try {
-      play(worker);
-    } catch (...) {
-      const std::lock_guard lock(doneMutex);
-      if (!failed.exchange(true)) failure = std::current_exception();
-    }
-    if (running.fetch_sub(1) == 1) {
-      const std::lock_guard lock(doneMutex);
-      done.notify_all();
-    }
-  };
-
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
-  {
-    std::unique_lock lock(doneMutex);
-    while (
-        !done.wait_for(lock, std::chrono::milliseconds(200), [&] { return running.load() == 0; })) {
-      if (progress) progress(played.load(), courses.Count);
+  result.Tally = SweepTally(strategies.size());
+  for (StrategyTally& t : result.Tally.Strategies) t.Values.UseTable();
+  std::optional<std::vector<std::vector<KcsRange>>> ranges = options.KcsRanges;
+  if (!ranges && n > options.KeepEveryKcs) {
+    ranges = PilotKcsRanges(strategies, courses, options);
+    if (!ranges) {
+      result.Interrupted = true;
+      result.WorkersEnded = std::chrono::steady_clock::now();
+      return result;
     }
   }
-  for (std::thread& t : pool) t.join();
-  if (failure) std::rethrow_exception(failure);
-  if (progress) progress(played.load(), courses.Count);
+  if (ranges) {
+    for (std::size_t s = 0; s < strategies.size(); ++s) {
+      result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s), n);
+    }
+  }
+  const PlayedCourses played =
+      PlayCourses(strategies, courses, n, inOrder, threads, options, options.Writers, result.Tally);
+  result.Played = played.Courses;
+  result.Interrupted = played.Interrupted;
+  result.WorkersEnded = played.WorkersEnded;
+  // With ranges given, the sweep is one part of several, and its ranks are not the whole's.
+  if (result.Interrupted || options.KcsRanges) return result;
 
-  // Whole numbers only: the sum is the same whichever thread counted what.
   for (std::size_t s = 0; s < strategies.size(); ++s) {
-    for (unsigned t = 0; t < threads; ++t) {
-      for (std::size_t r = 0; r < kTrackedRounds; ++r) {
-        result.Runs[s].Tally[r].Placed += tallies[t][s][r].Placed;
-        result.Runs[s].Tally[r].Accepted += tallies[t][s][r].Accepted;
-      }
+    if (ShowsEveryPercentile(result.Tally.Strategies[s])) continue;
+    SweepTally again(1);
+    again.Strategies[0].Values.UseTable();
+    if (!PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, again)
+             .Interrupted) {
+      result.Tally.Strategies[s] = std::move(again.Strategies[0]);
     }
   }
-  result.Played = played.load();
-  result.Interrupted = result.Played < courses.Count;
   return result;
 }
 

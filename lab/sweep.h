@@ -1,57 +1,78 @@
-// Many courses played in parallel. Each course has its own seed and each wave its own state, so
-// the results do not depend on the number of threads or on which thread played which course.
+// Many courses played in parallel. Each course has its own seed and each wave its own state, and
+// what the courses add up to is counted exactly (lab/tally.h), so the results do not depend on
+// the number of threads or on which thread played which course. Nothing grows with the courses
+// played but the few Kcs values the percentiles need.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/random.h"
+#include "lab/courses.h"
 #include "lab/engine.h"
 #include "lab/strategy.h"
+#include "lab/tally.h"
 
 namespace veloran::lab {
 
-enum class CourseKind : std::uint8_t { Standard, Random, EveryClock };
-
-struct CourseSet {
-  CourseKind Kind = CourseKind::Standard;
-  std::uint64_t Count = 1;       // courses played
-  std::uint64_t SampleSeed = 1;  // Random: the sample drawn
-};
-
-CourseSet StandardCourse();
-// `waves` clock times drawn uniformly (with replacement) from the day, reproducibly from `seed`.
-CourseSet RandomCourses(std::uint64_t waves, std::uint64_t seed);
-// The first `limit` clock times of the day from 00:00:00.00, all of them without a limit.
-CourseSet EveryClock(std::optional<std::uint64_t> limit = std::nullopt);
-
-// The clock time that deals course k (not for the standard course).
-TimeOfDay CourseClock(const CourseSet& courses, std::uint64_t k);
-std::uint32_t CourseSeed(const CourseSet& courses, std::uint64_t k);
-
-struct StrategyRun {
-  std::vector<WaveRecord> Records;  // by course; Rounds is 0 for a course not played
-  std::array<RoundTally, kTrackedRounds> Tally{};
-};
-
-struct SweepResult {
-  std::vector<StrategyRun> Runs;  // one per strategy, in the order given
-  std::uint64_t Played = 0;       // courses played by every strategy
-  bool Interrupted = false;
+// Output of every course, written while the sweep runs, in course order, never held whole: the
+// thread that plays a course turns it into text, and the thread that runs the sweep writes the
+// texts in order.
+class CourseWriter {
+ public:
+  virtual ~CourseWriter() = default;
+  // Whether Format wants each strategy's RoundRecords too.
+  virtual bool WantsRounds() const { return false; }
+  // Appends the text of course k: one outcome for each strategy, and the rounds when asked for
+  // (else empty). Called on any thread, for several courses at once.
+  virtual void Format(std::string& text, std::uint64_t k, const std::vector<WaveOutcome>& outcomes,
+                      const std::vector<std::vector<RoundRecord>>& rounds) const = 0;
+  virtual void Write(const std::string& text) = 0;
 };
 
 // Called now and then from the calling thread with the courses played so far.
 using ProgressFn = std::function<void(std::uint64_t played, std::uint64_t total)>;
 
-// Plays every strategy on every course with `threads` threads (0: one per core). Setting `stop`
-// ends the sweep early; what was played by then is kept.
+// A sweep of more courses than this keeps only the Kcs values around its percentiles, in ranges
+// chosen from a pilot of so many of its courses (see sweep.cpp).
+inline constexpr std::uint64_t kKeepEveryKcs = 1 << 20;
+inline constexpr std::uint64_t kPilotCourses = 1 << 16;
+
+struct SweepOptions {
+  unsigned Threads = 0;                     // 0: one per core
+  std::optional<CourseRange> Courses;       // a part of the set; all of it when not given
+  const std::atomic<bool>* Stop = nullptr;  // setting it ends the sweep early
+  ProgressFn Progress;
+  std::vector<CourseWriter*> Writers;
+  std::uint64_t KeepEveryKcs = kKeepEveryKcs;
+  std::uint64_t PilotCourses = kPilotCourses;
+  // The Kcs ranges of each strategy, the same for every part of a set played in parts so that
+  // the parts' tallies merge (PilotKcsRanges of the whole set gives them); a sweep given them
+  // leaves a percentile outside them to whoever merges the parts.
+  std::optional<std::vector<std::vector<KcsRange>>> KcsRanges;
+};
+
+struct SweepResult {
+  SweepTally Tally;
+  std::uint64_t Played = 0;  // courses played by every strategy: the first so many of the part
+  bool Interrupted = false;
+  std::chrono::steady_clock::time_point WorkersEnded;  // when the last course was played
+};
+
+// Plays every strategy on every course of the part with `threads` threads. What was played
+// before a stop is kept.
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
-                     unsigned threads, const ProgressFn& progress = {},
-                     const std::atomic<bool>* stop = nullptr);
+                     const SweepOptions& options = {});
+
+// The Kcs ranges that a sweep of the part (or the whole set) of more than KeepEveryKcs courses
+// keeps, from a pilot of PilotCourses of them; nothing when stopped.
+std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
+    const std::vector<Strategy>& strategies, const CourseSet& courses,
+    const SweepOptions& options = {});
 
 unsigned DefaultThreads();
 

@@ -10,6 +10,15 @@ void HeadlessBackend::Type(std::uint8_t ch) {
   keys_.push_back(KeyPress{ch, 0});
 }
 
+void HeadlessBackend::Paste(std::string_view text) {
+  ++pastes_;
+  for (char c : text) {
+    KeyPress key{static_cast<std::uint8_t>(c), 0};
+    key.Paste = pastes_;
+    keys_.push_back(key);
+  }
+}
+
 void HeadlessBackend::TypeExtended(std::uint8_t scan) {
   keys_.push_back(KeyPress{0, scan});
 }
@@ -31,6 +40,10 @@ KeyPress HeadlessBackend::ReadKey() {
 void HeadlessBackend::DrainInput() {
   keys_.clear();
   events_.push_back({BackendEvent::Drain});
+}
+
+void HeadlessBackend::DropPaste(std::uint32_t paste) {
+  std::erase_if(keys_, [paste](const KeyPress& key) { return key.Paste == paste; });
 }
 
 void HeadlessBackend::Bell() {

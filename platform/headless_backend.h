@@ -30,6 +30,8 @@ class HeadlessBackend : public Backend {
   void TypeText(std::string_view text);
   void Type(std::uint8_t ch);
   void TypeExtended(std::uint8_t scan);
+  // Text pasted into the terminal, each byte a character of one paste.
+  void Paste(std::string_view text);
   // Each key as the keyboard delivers it: a character, or 0 and a scan code.
   void Type(const std::vector<KeyPress>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
@@ -38,7 +40,9 @@ class HeadlessBackend : public Backend {
 
   const std::vector<BackendEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
-  void SetClock(ClockTime now) { now_ = now; }
+  void SetClock(int hours, int minutes, int seconds, int hundredths) {
+    now_ = static_cast<std::uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths);
+  }
   // Called at every present and before every key read: lets a test look at each screen a
   // player sees and at the screen that reads each key.
   std::function<void()> OnPresent;
@@ -47,18 +51,20 @@ class HeadlessBackend : public Backend {
   void Present(const ScreenMemory& screen, const CursorView& cursor) override;
   KeyPress ReadKey() override;
   void DrainInput() override;
+  void DropPaste(std::uint32_t paste) override;
   void Bell() override;
   void ToneOn(int hertz) override;
   void ToneOff() override;
   void Sleep(int milliseconds) override;
-  ClockTime Now() override { return now_; }
+  std::uint32_t Now() override { return now_; }
 
   const CursorView& LastCursor() const { return cursor_; }
 
  private:
   std::deque<KeyPress> keys_;
   std::vector<BackendEvent> events_;
-  ClockTime now_;
+  std::uint32_t now_ = 0;
+  std::uint32_t pastes_ = 0;
   CursorView cursor_;
 };
 

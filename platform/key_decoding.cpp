@@ -2,7 +2,9 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -183,31 +185,75 @@ std::optional<KeyPress> DecodeSequence(bool ss3, std::string_view params, char f
   }
 }
 
-const ExtraSequence kExtraSequences[] = {
-    {"\033OP", KEY_F(1)},      {"\033OQ", KEY_F(2)},      {"\033OR", KEY_F(3)},
-    {"\033OS", KEY_F(4)},      {"\033[11~", KEY_F(1)},    {"\033[12~", KEY_F(2)},
-    {"\033[13~", KEY_F(3)},    {"\033[14~", KEY_F(4)},    {"\033[15~", KEY_F(5)},
-    {"\033[17~", KEY_F(6)},    {"\033[18~", KEY_F(7)},    {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},    {"\033[21~", KEY_F(10)},   {"\033[23~", KEY_F(11)},
-    {"\033[24~", KEY_F(12)},   {"\033[[A", KEY_F(1)},     {"\033[[B", KEY_F(2)},
-    {"\033[[C", KEY_F(3)},     {"\033[[D", KEY_F(4)},     {"\033[[E", KEY_F(5)},
-    {"\033[1;2P", KEY_F(13)},  {"\033[1;2Q", KEY_F(14)},  {"\033[1;2R", KEY_F(15)},
-    {"\033[1;2S", KEY_F(16)},  {"\033[15;2~", KEY_F(17)}, {"\033[17;2~", KEY_F(18)},
-    {"\033[18;2~", KEY_F(19)}, {"\033[19;2~", KEY_F(20)}, {"\033[20;2~", KEY_F(21)},
-    {"\033[21;2~", KEY_F(22)}, {"\033[1~", KEY_HOME},     {"\033[7~", KEY_HOME},
-    {"\033[H", KEY_HOME},      {"\033OH", KEY_HOME},      {"\033[4~", KEY_END},
-    {"\033[8~", KEY_END},      {"\033[F", KEY_END},       {"\033OF", KEY_END},
-    {"\033[2~", KEY_IC},       {"\033[3~", KEY_DC},       {"\033[5~", KEY_PPAGE},
-    {"\033[6~", KEY_NPAGE},    {"\033[A", KEY_UP},        {"\033[B", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},     {"\033[D", KEY_LEFT},      {"\033OA", KEY_UP},
-    {"\033OB", KEY_DOWN},      {"\033OC", KEY_RIGHT},     {"\033OD", KEY_LEFT},
-};
+// The numeric keypad's keys in application mode (Esc O and a letter): the characters on them,
+// Enter for its Enter; 0 for a letter of no keypad key.
+std::uint8_t KeypadCharacter(char final) {
+  if (final >= 'p' && final <= 'y') return static_cast<std::uint8_t>('0' + (final - 'p'));
+  switch (final) {
+    case 'n':
+      return '.';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'k':
+      return '+';
+    case 'j':
+      return '*';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    case 'M':
+      return KeyEnter;
+    default:
+      return 0;
+  }
+}
+
+// Alt with an editing or function key, as a terminal sends it with an Esc before the key.
+std::optional<KeyPress> WithAlt(const KeyPress& key) {
+  if (key.Char != 0) return std::nullopt;
+  for (std::size_t base = 0; base < kEditingScans.size(); ++base) {
+    if (kEditingScans[base].Plain == key.Scan) {
+      return WithModifiers(static_cast<BaseKey>(base), 0, kAlt);
+    }
+  }
+  if (key.Scan >= ScanF1 && key.Scan <= ScanF10) {
+    return WithModifiers(BaseKey::F1, key.Scan - ScanF1 + 1, kAlt);
+  }
+  return std::nullopt;
+}
+
+// A mouse report: the press of the first button (whatever Shift, Alt or Ctrl is held) and a
+// step of the wheel count; releases, motion, every other button and a cell off the terminal
+// do not.
+std::optional<TerminalEvent::Kind> MouseKind(int button, bool press, int column, int row) {
+  constexpr int kModifierBits = 4 | 8 | 16;
+  constexpr int kMotion = 32;
+  if (!press || (button & kMotion) != 0 || column < 1 || row < 1) return std::nullopt;
+  switch (button & ~kModifierBits) {
+    case 0:
+      return TerminalEvent::Kind::Click;
+    case 64:
+      return TerminalEvent::Kind::WheelUp;
+    case 65:
+      return TerminalEvent::Kind::WheelDown;
+    default:
+      return std::nullopt;
+  }
+}
+
+bool SingleByteLocale() {
+  return MB_CUR_MAX == 1;
+}
+
+// Long enough for any key or report; past it a sequence is taken for noise and dropped.
+constexpr std::size_t kLongestSequence = 64;
+// More characters than any field takes: the rest of a longer paste goes.
+constexpr std::uint32_t kLongestPaste = 4096;
 
 }  // namespace
-
-std::span<const ExtraSequence> ExtraKeySequences() {
-  return kExtraSequences;
-}
 
 std::optional<KeyPress> DecodeCursesKey(bool isKeyCode, std::uint32_t code) {
   if (!isKeyCode) {
@@ -283,7 +329,7 @@ std::optional<KeyPress> DecodeCursesKey(bool isKeyCode, std::uint32_t code) {
       return KeyPress{KeyEnter, 0};
     case KEY_SUSPEND:
       // Ctrl+Z, where the description names it the suspend key (Linux console, PuTTY).
-      return KeyPress{26, 0};
+      return KeyPress{KeyCtrlZ, 0};
     default:
       return std::nullopt;
   }
@@ -310,117 +356,178 @@ std::optional<KeyPress> DecodeKeyName(std::string_view name) {
   return std::nullopt;
 }
 
-void KeyDecoder::Reset() {
-  state_ = State::Ground;
-  sequence_.clear();
-  swallowed_ = 0;
-}
-
-void KeyDecoder::Feed(int code, std::string_view name, std::vector<KeyPress>& out) {
-  if (code >= 0 && code <= 0xFF) {
-    FeedByte(static_cast<std::uint8_t>(code), out);
-    return;
-  }
-  // A key curses has matched: whatever was under way before it was no sequence of ours.
-  const bool afterEsc = state_ == State::Escape;
-  Reset();
-  multibyte_ = {};
-  inMultibyte_ = false;
-  std::optional<KeyPress> key = code > KEY_MAX
-                                    ? DecodeKeyName(name)
-                                    : DecodeCursesKey(true, static_cast<std::uint32_t>(code));
-  if (afterEsc) {
-    // Esc and a key at once is how some terminals send Alt with it.
-    if (key && key->Char == 0) {
-      std::optional<KeyPress> alt;
-      for (std::size_t base = 0; base < kEditingScans.size() && !alt; ++base) {
-        if (kEditingScans[base].Plain == key->Scan) {
-          alt = WithModifiers(static_cast<BaseKey>(base), 0, kAlt);
-        }
-      }
-      if (!alt && key->Scan >= ScanF1 && key->Scan <= ScanF10) {
-        alt = WithModifiers(BaseKey::F1, key->Scan - ScanF1 + 1, kAlt);
-      }
-      key = alt;
-    } else {
-      key.reset();
+std::vector<DescribedKey> DescribedKeys() {
+  std::vector<DescribedKey> keys;
+  // The codes past KEY_MAX are the description's extended keys, "kUP5" and the like.
+  constexpr int kLastExtended = KEY_MAX + 1024;
+  for (int code = KEY_MIN; code <= kLastExtended; ++code) {
+    std::optional<KeyPress> key;
+    if (code < KEY_MAX) {
+      key = DecodeCursesKey(true, static_cast<std::uint32_t>(code));
+    } else if (const char* name = keyname(code); code > KEY_MAX && name != nullptr) {
+      key = DecodeKeyName(name);
+    }
+    if (!key) continue;
+    for (int i = 0;; ++i) {
+      char* text = keybound(code, i);
+      if (text == nullptr) break;
+      if (text[0] == KeyEsc && text[1] != '\0') keys.push_back(DescribedKey{text, *key});
+      std::free(text);
     }
   }
-  if (key) out.push_back(*key);
+  return keys;
 }
 
-void KeyDecoder::Idle(std::vector<KeyPress>& out) {
-  switch (state_) {
-    case State::Escape:
-      out.push_back(KeyPress{KeyEsc, 0});
-      Reset();
-      break;
-    case State::Csi:
-      if (sequence_.empty()) Reset();  // Alt+[
-      break;
-    case State::Ss3:
-      if (sequence_.empty()) {
-        out.push_back(Extended(AltScan('O')));
-        Reset();
-      }
-      break;
-    case State::String:
-      // What would start a terminal's reply, with nothing after it, was Alt with the key.
-      if (swallowed_ == 0) {
-        if (const std::uint8_t scan = AltScan(introducer_); scan != 0)
-          out.push_back(Extended(scan));
-        Reset();
-      }
-      break;
-    default:
-      break;
+int EscapeDelayFrom(const char* text) {
+  constexpr int kDefault = 25;
+  constexpr int kLongest = 10000;
+  if (text == nullptr || *text == '\0') return kDefault;
+  int value = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9' || at - text >= 5) return kDefault;
+    value = value * 10 + (*at - '0');
   }
-  if (inMultibyte_) {
-    multibyte_ = {};
-    inMultibyte_ = false;
-  }
+  return value <= kLongest ? value : kDefault;
 }
 
-void KeyDecoder::FeedByte(std::uint8_t byte, std::vector<KeyPress>& out) {
-  // Long enough for any key; past it a sequence is taken for noise and ends.
-  constexpr std::size_t kLongestSequence = 32;
-  constexpr std::size_t kLongestString = 1024;
+DecoderTimes TimesFor(int escapeDelay) {
+  DecoderTimes times;
+  times.EscapeDelay = escapeDelay;
+  times.SequenceGap = std::max(times.SequenceGap, escapeDelay);
+  times.PasteGap = std::max(times.PasteGap, escapeDelay);
+  return times;
+}
+
+KeyDecoder::KeyDecoder(std::vector<DescribedKey> described, DecoderTimes times)
+    : described_(std::move(described)), times_(times) {}
+
+void KeyDecoder::Reset() {
+  Start(State::Ground);
+  multibyte_ = {};
+  inMultibyte_ = false;
+  tailUntil_ = -1;
+  inPaste_ = false;
+  burstOpen_ = false;
+}
+
+void KeyDecoder::Start(State state) {
+  state_ = state;
+  sequence_.clear();
+  swallowed_ = 0;
+  alt_ = false;
+  tail_ = false;
+  afterC2_ = false;
+  if (state == State::AltCharacter) multibyte_ = {};
+}
+
+const DescribedKey* KeyDecoder::Described(std::string_view text) const {
+  for (const DescribedKey& key : described_) {
+    if (key.Text == text) return &key;
+  }
+  return nullptr;
+}
+
+void KeyDecoder::Emit(const KeyPress& key, std::vector<TerminalEvent>& out) {
+  // Nothing in a paste is a command.
+  if (!inPaste_) out.push_back(TerminalEvent{TerminalEvent::Kind::Key, key, 0, 0});
+}
+
+void KeyDecoder::EmitPasted(std::uint8_t ch, std::uint32_t paste, std::vector<TerminalEvent>& out) {
+  KeyPress key{ch, 0};
+  key.Paste = paste;
+  out.push_back(TerminalEvent{TerminalEvent::Kind::Key, key, 0, 0});
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::int64_t now, std::vector<TerminalEvent>& out) {
+  // What waited too long ends before the new bytes are looked at.
+  Idle(now, out);
+  now_ = now;
+  last_ = now;
+  const std::size_t first = out.size();
+  typed_.clear();
+  for (const char c : bytes) Byte(static_cast<std::uint8_t>(c), out);
+  MarkBursts(first, now, out);
+}
+
+std::int64_t KeyDecoder::Deadline() const {
+  std::int64_t deadline = -1;
+  if (state_ != State::Ground || inMultibyte_) {
+    const bool escape = state_ == State::Escape || state_ == State::AltEscape;
+    deadline = last_ + (escape ? times_.EscapeDelay : times_.SequenceGap);
+  }
+  if (inPaste_) {
+    const std::int64_t pasteEnd = last_ + times_.PasteGap;
+    deadline = deadline < 0 ? pasteEnd : std::min(deadline, pasteEnd);
+  }
+  return deadline;
+}
+
+void KeyDecoder::Idle(std::int64_t now, std::vector<TerminalEvent>& out) {
+  const std::int64_t deadline = Deadline();
+  if (deadline < 0 || now < deadline) return;
+  now_ = now;
+  if (state_ != State::Ground || inMultibyte_) {
+    const bool escape = state_ == State::Escape || state_ == State::AltEscape;
+    if (now >= last_ + (escape ? times_.EscapeDelay : times_.SequenceGap)) {
+      switch (state_) {
+        case State::Escape:
+          // Nothing followed: the Esc key. The rest of a sequence whose Esc came alone over a
+          // slow link may still follow, and goes whole.
+          Emit(KeyPress{KeyEsc, 0}, out);
+          tailUntil_ = last_ + times_.EscapeDelay + times_.SequenceGap;
+          break;
+        case State::Ss3:
+          if (sequence_.size() == 2 && !tail_ && !alt_) Emit(Extended(AltScan('O')), out);
+          break;
+        case State::String:
+          // What would start a terminal's string, with nothing after it, was Alt with the key.
+          if (swallowed_ == 0) {
+            if (const std::uint8_t scan = AltScan(introducer_); scan != 0) {
+              Emit(Extended(scan), out);
+            }
+          }
+          break;
+        default:
+          break;  // Alt with Esc or [, or a sequence cut short: dropped
+      }
+      Start(State::Ground);
+      multibyte_ = {};
+      inMultibyte_ = false;
+    }
+  }
+  if (inPaste_ && now >= last_ + times_.PasteGap) inPaste_ = false;
+}
+
+void KeyDecoder::Byte(std::uint8_t byte, std::vector<TerminalEvent>& out) {
   switch (state_) {
     case State::Ground:
-      break;
+      Ground(byte, out);
+      return;
     case State::Escape:
-      Reset();
-      switch (byte) {
-        case '[':
-          state_ = State::Csi;
-          return;
-        case 'O':
-          state_ = State::Ss3;
-          return;
-        case ']':
-        case 'P':
-        case '_':
-          state_ = State::String;
-          introducer_ = byte;
-          return;
-        case KeyEsc:
-          out.push_back(KeyPress{KeyEsc, 0});
-          state_ = State::Escape;
-          return;
-        default:
-          break;
+      Introduced(byte, out);
+      return;
+    case State::AltEscape:
+      // Esc, Esc and a sequence is Alt with its key; Alt with anything else is no key. A
+      // terminal's string is no key: the Esc before it was typed alone.
+      if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        Emit(KeyPress{KeyEsc, 0}, out);
+        sequence_ = "\033";
+        state_ = State::Escape;
+        Introduced(byte, out);
+      } else if (byte == '[' || byte == 'O') {
+        sequence_ = std::string("\033") + static_cast<char>(byte);
+        alt_ = true;
+        state_ = byte == '[' ? State::Csi : State::Ss3;
+      } else if (byte != KeyEsc) {
+        Start(byte >= 0x80 ? State::AltCharacter : State::Ground);
+        if (byte >= 0x80) Byte(byte, out);
       }
-      if (byte >= 0x20 && byte < 0x7F) {
-        if (const std::uint8_t scan = AltScan(byte); scan != 0) out.push_back(Extended(scan));
-        return;
-      }
-      // A control key or a character just after a lone Esc: both count.
-      out.push_back(KeyPress{KeyEsc, 0});
-      break;
+      return;
     case State::Csi:
     case State::Ss3:
-      if (state_ == State::Csi && sequence_.empty() && swallowed_ == 0) {
+      if (state_ == State::Csi && sequence_.size() == 2 && swallowed_ == 0) {
         if (byte == 'M') {
+          sequence_ += 'M';
           state_ = State::X10Mouse;
           return;
         }
@@ -435,48 +542,71 @@ void KeyDecoder::FeedByte(std::uint8_t byte, std::vector<KeyPress>& out) {
         } else {
           ++swallowed_;
         }
+        // A description's string may end in a byte no other terminal ends one with (rxvt's
+        // Shift+Home, Esc [ 7 $).
+        if (const DescribedKey* key = swallowed_ == 0 ? Described(sequence_) : nullptr) {
+          const bool drop = tail_;
+          Start(State::Ground);
+          if (!drop) Emit(key->Key, out);
+        }
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {
-        if (swallowed_ == 0) {
-          const std::optional<KeyPress> key =
-              DecodeSequence(state_ == State::Ss3, sequence_, static_cast<char>(byte));
-          if (key) out.push_back(*key);
-        }
-        Reset();
+        sequence_ += static_cast<char>(byte);
+        Complete(out);
         return;
       }
       // Anything else breaks the sequence off, and counts on its own.
-      Reset();
-      if (byte == KeyEsc) {
-        state_ = State::Escape;
-        return;
-      }
-      break;
-    case State::LinuxFunction:
-      Reset();
+      Start(State::Ground);
+      Byte(byte, out);
+      return;
+    case State::LinuxFunction: {
+      const bool drop = tail_;
+      Start(State::Ground);
       if (byte >= 'A' && byte <= 'E') {
-        if (auto key = WithModifiers(BaseKey::F1, byte - 'A' + 1, 0)) out.push_back(*key);
+        if (!drop) {
+          if (auto key = WithModifiers(BaseKey::F1, byte - 'A' + 1, 0)) Emit(*key, out);
+        }
         return;
       }
       if (byte >= 0x20 && byte < 0x7F) return;
-      if (byte == KeyEsc) {
-        state_ = State::Escape;
-        return;
-      }
-      break;
+      Byte(byte, out);
+      return;
+    }
     case State::X10Mouse:
       // Button, column and row, one byte each, none of them a control character.
       if (byte < 0x20) {
-        Reset();
-        break;
+        Start(State::Ground);
+        Byte(byte, out);
+        return;
       }
-      if (++swallowed_ == 3) Reset();
+      sequence_ += static_cast<char>(byte);
+      if (sequence_.size() == 6) {
+        const auto at = [this](std::size_t i) {
+          return static_cast<std::uint8_t>(sequence_[i]) - 32;
+        };
+        const int button = at(3);
+        const bool drop = tail_ || inPaste_;
+        if (alt_) Emit(KeyPress{KeyEsc, 0}, out);
+        const int column = at(4);
+        const int row = at(5);
+        const std::optional<TerminalEvent::Kind> kind =
+            MouseKind(button, (button & 3) != 3, column, row);
+        Start(State::Ground);
+        if (kind && !drop) out.push_back(TerminalEvent{*kind, {}, column, row});
+      }
       return;
     case State::String:
       // Ended by BEL or ST, cancelled by CAN or SUB; another control key breaks it off.
-      if (byte == 7 || byte == 0x18 || byte == 0x1A) {
-        Reset();
+      if (afterC2_) {
+        afterC2_ = false;
+        if (byte == 0x9C) {
+          Start(State::Ground);
+          return;
+        }
+      }
+      if (byte == 7 || byte == 0x18 || byte == 0x1A || (byte == 0x9C && SingleByteLocale())) {
+        Start(State::Ground);
         return;
       }
       if (byte == KeyEsc) {
@@ -484,48 +614,238 @@ void KeyDecoder::FeedByte(std::uint8_t byte, std::vector<KeyPress>& out) {
         return;
       }
       if (byte < 0x20) {
-        Reset();
-        break;
-      }
-      if (++swallowed_ > kLongestString) Reset();
-      return;
-    case State::StringEscape:
-      if (byte == '\\') {
-        Reset();
+        Start(State::Ground);
+        Byte(byte, out);
         return;
       }
-      // An Esc that is no string terminator starts something new.
-      Reset();
-      state_ = State::Escape;
-      FeedByte(byte, out);
+      afterC2_ = byte == 0xC2 && !SingleByteLocale();
+      swallowed_ = 1;
       return;
+    case State::StringEscape:
+      Start(State::Ground);
+      if (byte == '\\') return;
+      // An Esc that is no string terminator starts something new.
+      sequence_ = "\033";
+      state_ = State::Escape;
+      Byte(byte, out);
+      return;
+    case State::AltCharacter: {
+      // Alt with a character of the locale: the whole character goes with the chord.
+      const char c = static_cast<char>(byte);
+      wchar_t wide = 0;
+      if (std::mbrtowc(&wide, &c, 1, &multibyte_) == static_cast<std::size_t>(-2)) return;
+      multibyte_ = {};
+      Start(State::Ground);
+      return;
+    }
   }
+}
 
-  // Ground.
-  if (byte == KeyEsc && !inMultibyte_) {
+void KeyDecoder::Ground(std::uint8_t byte, std::vector<TerminalEvent>& out) {
+  if (inMultibyte_ || byte >= 0x80) {
+    const char c = static_cast<char>(byte);
+    wchar_t wide = 0;
+    const std::size_t got = std::mbrtowc(&wide, &c, 1, &multibyte_);
+    if (got == static_cast<std::size_t>(-2)) {
+      inMultibyte_ = true;
+      return;
+    }
+    const bool wasInMultibyte = inMultibyte_;
+    inMultibyte_ = false;
+    if (got == static_cast<std::size_t>(-1)) {
+      multibyte_ = {};
+      if (wasInMultibyte) {
+        // A character cut short goes alone; the byte that cut it starts afresh.
+        Ground(byte, out);
+      } else if (byte < 0xA0 && SingleByteLocale()) {
+        // A C1 control of an 8-bit terminal.
+        sequence_ = "\033";
+        state_ = State::Escape;
+        Introduced(static_cast<std::uint8_t>(byte - 0x40), out);
+      }
+      return;
+    }
+    const auto ch = static_cast<char32_t>(wide);
+    if (ch >= 0x80 && ch < 0xA0) {
+      // A C1 control, also where UTF-8 carries it: its 7-bit form, Esc and a byte at once.
+      tailUntil_ = -1;
+      sequence_ = "\033";
+      state_ = State::Escape;
+      Introduced(static_cast<std::uint8_t>(ch - 0x40), out);
+      return;
+    }
+    tailUntil_ = -1;
+    Character(ch, out);
+    return;
+  }
+  const bool inTail = tailUntil_ >= 0 && now_ <= tailUntil_;
+  tailUntil_ = -1;
+  if (byte == KeyEsc) {
+    sequence_ = "\033";
     state_ = State::Escape;
     return;
   }
-  if (byte < 0x80 && !inMultibyte_) {
-    if (auto key = DecodeCursesKey(false, byte)) out.push_back(*key);
+  if (inTail && (byte == '[' || byte == 'O')) {
+    sequence_ = std::string("\033") + static_cast<char>(byte);
+    tail_ = true;
+    state_ = byte == '[' ? State::Csi : State::Ss3;
     return;
   }
-  const char c = static_cast<char>(byte);
-  wchar_t wide = 0;
-  const std::size_t got = std::mbrtowc(&wide, &c, 1, &multibyte_);
-  if (got == static_cast<std::size_t>(-2)) {
-    inMultibyte_ = true;
+  if (byte < 0x20 || byte == 0x7F) {
+    Control(byte, out);
     return;
   }
-  const bool wasInMultibyte = inMultibyte_;
-  inMultibyte_ = false;
-  if (got == static_cast<std::size_t>(-1)) {
-    multibyte_ = {};
-    // A character cut short goes alone; the byte that cut it starts afresh.
-    if (wasInMultibyte) FeedByte(byte, out);
+  Character(byte, out);
+}
+
+// The byte after an Esc (or the 7-bit form of a C1 control).
+void KeyDecoder::Introduced(std::uint8_t byte, std::vector<TerminalEvent>& out) {
+  switch (byte) {
+    case '[':
+    case 'O':
+      sequence_ += static_cast<char>(byte);
+      state_ = byte == '[' ? State::Csi : State::Ss3;
+      return;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      state_ = State::String;
+      introducer_ = byte;
+      swallowed_ = 0;
+      return;
+    case KeyEsc:
+      state_ = State::AltEscape;
+      return;
+    default:
+      break;
+  }
+  const char pair[] = {static_cast<char>(KeyEsc), static_cast<char>(byte)};
+  const DescribedKey* described = Described(std::string_view(pair, 2));
+  Start(State::Ground);
+  if (described != nullptr) {
+    Emit(described->Key, out);  // the Linux console's Shift+Tab, Esc Tab
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    if (const std::uint8_t scan = AltScan(byte); scan != 0) Emit(Extended(scan), out);
+  } else if (byte >= 0x80) {
+    Start(State::AltCharacter);
+    Byte(byte, out);
+  }
+  // Alt with a control key (Alt+Enter, Alt+Tab, Ctrl+Alt+D) has no code: the chord goes whole.
+}
+
+void KeyDecoder::Control(std::uint8_t byte, std::vector<TerminalEvent>& out) {
+  if (auto key = DecodeCursesKey(false, byte)) Emit(*key, out);
+}
+
+void KeyDecoder::Character(char32_t ch, std::vector<TerminalEvent>& out) {
+  if (inPaste_) {
+    const int code = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
+    if (code >= 0x20 && code != 0x7F && ++pasteLength_ <= kLongestPaste) {
+      EmitPasted(static_cast<std::uint8_t>(code), paste_, out);
+    }
     return;
   }
-  if (auto key = DecodeCursesKey(false, static_cast<std::uint32_t>(wide))) out.push_back(*key);
+  if (auto key = DecodeCursesKey(false, static_cast<std::uint32_t>(ch))) {
+    out.push_back(TerminalEvent{TerminalEvent::Kind::Key, *key, 0, 0});
+    typed_.push_back(out.size() - 1);
+  }
+}
+
+void KeyDecoder::Complete(std::vector<TerminalEvent>& out) {
+  const std::string sequence = std::move(sequence_);
+  const bool ss3 = state_ == State::Ss3;
+  const bool drop = swallowed_ != 0 || tail_;
+  const bool alt = alt_;
+  Start(State::Ground);
+  if (drop) return;
+  const char final = sequence.back();
+  const std::string_view params(sequence.data() + 2, sequence.size() - 3);
+  // A report of the terminal (its answer, the mouse, a paste's markers) right behind an Esc
+  // makes no chord with it: the Esc was typed alone, as the terminal wrote its report.
+  const auto reported = [&] {
+    if (alt) Emit(KeyPress{KeyEsc, 0}, out);
+  };
+  if (ss3) {
+    const std::uint8_t ch = KeypadCharacter(final);
+    if (ch != 0 &&
+        std::all_of(params.begin(), params.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      if (!alt) Emit(KeyPress{ch, 0}, out);
+      return;
+    }
+  } else {
+    if (final == '~' && params == "200") {
+      reported();
+      inPaste_ = true;
+      if (++paste_ == 0) paste_ = 1;
+      pasteLength_ = 0;
+      return;
+    }
+    if (final == '~' && params == "201") {
+      reported();
+      inPaste_ = false;
+      return;
+    }
+    if (final == 'n' && (params == "0" || params == "3")) {
+      reported();
+      out.push_back(TerminalEvent{TerminalEvent::Kind::Ready, {}, 0, 0});
+      return;
+    }
+    if ((final == 'M' || final == 'm') && !params.empty() && params[0] == '<') {
+      reported();
+      const std::vector<int> numbers = Parameters(params.substr(1));
+      if (numbers.size() != 3 || inPaste_) return;
+      if (auto kind = MouseKind(numbers[0], final == 'M', numbers[1], numbers[2])) {
+        out.push_back(TerminalEvent{*kind, {}, numbers[1], numbers[2]});
+      }
+      return;
+    }
+  }
+  std::optional<KeyPress> key;
+  if (const DescribedKey* described = Described(sequence)) {
+    key = described->Key;
+  } else {
+    key = DecodeSequence(ss3, params, final);
+  }
+  if (key && alt) key = WithAlt(*key);
+  if (key) Emit(*key, out);
+}
+
+// Three or more characters in one read came faster than anyone types: a paste, which the
+// terminal did not mark. So do the characters of the next read that follow at once.
+void KeyDecoder::MarkBursts(std::size_t first, std::int64_t now, std::vector<TerminalEvent>& out) {
+  const bool continues = burstOpen_ && now - burstLast_ <= times_.BurstGap;
+  burstOpen_ = false;
+  std::vector<bool> excess(out.size() - first, false);
+  bool anyExcess = false;
+  for (std::size_t i = 0; i < typed_.size();) {
+    std::size_t j = i + 1;
+    while (j < typed_.size() && typed_[j] == typed_[j - 1] + 1) ++j;
+    const bool atStart = continues && typed_[i] == first;
+    if (j - i >= 3 || atStart) {
+      if (!atStart) {
+        if (++paste_ == 0) paste_ = 1;
+        pasteLength_ = 0;
+      }
+      for (std::size_t k = i; k < j; ++k) {
+        out[typed_[k]].Key.Paste = paste_;
+        if (++pasteLength_ > kLongestPaste) excess[typed_[k] - first] = anyExcess = true;
+      }
+      if (typed_[j - 1] + 1 == out.size()) {
+        burstOpen_ = true;
+        burstLast_ = now;
+      }
+    }
+    i = j;
+  }
+  if (anyExcess) {
+    std::size_t kept = first;
+    for (std::size_t at = first; at < out.size(); ++at) {
+      if (!excess[at - first]) out[kept++] = out[at];
+    }
+    out.resize(kept);
+  }
 }
 
 }  // namespace veloran

@@ -11,6 +11,11 @@ inline constexpr std::uint8_t KeyTab = 9;
 inline constexpr std::uint8_t KeyEnter = 13;
 inline constexpr std::uint8_t KeyCtrlC = 3;
 inline constexpr std::uint8_t KeyCtrlY = 25;
+// Taken by the terminal backend for itself: a redraw of the whole screen, a stop (as SIGTSTP)
+// and a quit (as SIGQUIT).
+inline constexpr std::uint8_t KeyCtrlL = 12;
+inline constexpr std::uint8_t KeyCtrlZ = 26;
+inline constexpr std::uint8_t KeyCtrlBackslash = 28;
 inline constexpr std::uint8_t KeyEsc = 27;
 
 // Scan codes of extended keys.

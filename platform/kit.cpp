@@ -12,6 +12,8 @@ namespace {
 
 // The scan code of an extended key whose 0 has been returned but not the code itself.
 std::optional<std::uint8_t> pendingScan;
+// The paste that the key read last came from; 0 for a key typed.
+std::uint32_t lastPaste = 0;
 
 int WindowLeft() {
   return (Kit().WindowUpperLeft & 0xFF) + 1;
@@ -69,11 +71,16 @@ KeyPress FromMouse(KeyPress report) {
 
 // The next key from the backend, the screen presented first. Mouse reports that mean no key
 // go to a reader that takes them, and are passed over silently for any other: a screen that
-// knows no mouse acts on the keyboard alone.
-KeyPress TakeKey(bool takesMouse) {
+// knows no mouse acts on the keyboard alone. So does a paste for a reader that takes no text,
+// all of it.
+KeyPress TakeKey(bool takesMouse, bool takesPaste = false) {
   for (;;) {
     PresentNow();
     KeyPress key = InstalledBackend().ReadKey();
+    if (key.Paste != 0 && !takesPaste) {
+      InstalledBackend().DropPaste(key.Paste);
+      continue;
+    }
     if (key.Char == 0 && IsMouseScan(key.Scan)) {
       key = FromMouse(key);
       if (key.Char == 0 && IsMouseScan(key.Scan) && !takesMouse) continue;
@@ -85,6 +92,7 @@ KeyPress TakeKey(bool takesMouse) {
       PresentNow();
       throw ProgramEnd{130};
     }
+    lastPaste = key.Paste;
     return key;
   }
 }
@@ -109,6 +117,7 @@ void RestoreKitWindow(const KitWindow& saved) {
 void InitKit() {
   Kit() = KitState{};
   pendingScan.reset();
+  lastPaste = 0;
 }
 
 void SetTextWindow(int left, int top, int right, int bottom) {
@@ -209,6 +218,16 @@ KeyCode ReadKeyOrMouse() {
   return key.Char != 0 ? KeyCode{key.Char, false} : KeyCode{key.Scan, true};
 }
 
+KeyCode ReadKeyOrPaste() {
+  if (pendingScan) return ReadKeyCode();
+  const KeyPress key = TakeKey(false, true);
+  return key.Char != 0 ? KeyCode{key.Char, false, key.Paste != 0} : KeyCode{key.Scan, true};
+}
+
+void DropPaste() {
+  if (lastPaste != 0) InstalledBackend().DropPaste(lastPaste);
+}
+
 void CursorNormal() {
   Kit().Cursor.Shape = CursorShape::Normal;
 }
@@ -232,7 +251,7 @@ void ToneOff() {
   InstalledBackend().ToneOff();
 }
 
-ClockTime TimeOfDayNow() {
+std::uint32_t TimeOfDayNow() {
   return InstalledBackend().Now();
 }
 

@@ -55,24 +55,32 @@ void SetBackColour(int colour);
 void WriteText(std::string_view text);
 // A plain key returns its character; an extended key returns 0, then its scan code on the
 // next call. Ctrl+C writes "^C" and a line break and ends the program (ProgramEnd). A click
-// on a key's name in the hint row is that key; any other mouse report is passed over.
+// on a key's name in the hint row is that key; any other mouse report is passed over. Text
+// pasted into the terminal is passed over whole: a paste is never commands.
 std::uint8_t NextKey();
 // One key as a single code: a plain key's character, or an extended key's scan code with
 // Extended set (NextKey's leading 0 read and dropped).
 struct KeyCode {
   std::uint8_t Code = 0;
   bool Extended = false;
+  bool Pasted = false;  // a character of a paste (ReadKeyOrPaste only)
 };
 KeyCode ReadKeyCode();
 // As ReadKeyCode, but a mouse report that is no hint-row key comes back too, as its extended
 // code (ScanMouseClick with the cell in Kit().Mouse, ScanWheelUp, ScanWheelDown).
 KeyCode ReadKeyOrMouse();
+// As ReadKeyCode, but a character pasted into the terminal comes back too, with Pasted set:
+// for a field that takes text.
+KeyCode ReadKeyOrPaste();
+// The rest of the paste that the key read last came from goes unread.
+void DropPaste();
 void CursorNormal();
 void CursorBlock();
 void CursorHidden();
 void Pause(int milliseconds);
 void ToneOn(int hertz);
 void ToneOff();
-ClockTime TimeOfDayNow();
+// The time of day in hundredths of a second since midnight.
+std::uint32_t TimeOfDayNow();
 
 }  // namespace veloran

@@ -1,6 +1,11 @@
 #include "platform/terminal_glyphs.h"
 
 #include <array>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
 
 namespace veloran {
 
@@ -199,6 +204,38 @@ char AltGlyphCode(AltGlyph glyph) {
       break;
   }
   return '\0';
+}
+
+TerminalGlyphs GlyphsFor(bool utf8, const std::string& alternateSet) {
+  TerminalGlyphs glyphs{};
+  for (int code = 0; code < 256; ++code) {
+    TerminalGlyph& glyph = glyphs[static_cast<std::size_t>(code)];
+    const NarrowGlyph narrow = Cp437ToNarrow(static_cast<std::uint8_t>(code));
+    glyph.Bytes[0] = narrow.Ascii;
+    glyph.Size = 1;
+    if (utf8) {
+      const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+      // A glyph the terminal would draw two columns wide (or not at all) breaks the grid.
+      std::mbstate_t state{};
+      char bytes[MB_LEN_MAX];
+      const std::size_t size = wcwidth(wide) == 1 ? std::wcrtomb(bytes, wide, &state) : 0;
+      if (size > 0 && size <= sizeof glyph.Bytes) {
+        std::memcpy(glyph.Bytes, bytes, size);
+        glyph.Size = static_cast<std::uint8_t>(size);
+      }
+      continue;
+    }
+    if (narrow.Alt == AltGlyph::None) continue;
+    const char name = AltGlyphCode(narrow.Alt);
+    for (std::size_t at = 0; at + 1 < alternateSet.size(); at += 2) {
+      if (alternateSet[at] == name) {
+        glyph.Bytes[0] = alternateSet[at + 1];
+        glyph.Alt = true;
+        break;
+      }
+    }
+  }
+  return glyphs;
 }
 
 }  // namespace veloran

@@ -3,44 +3,14 @@
 #include <curses.h>
 #include <term.h>
 
-#include <climits>
 #include <cstring>
-#include <cwchar>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/terminal_colours.h"
 
 namespace veloran {
 
 namespace {
-std::string padded;
-int PadOne(int ch) {
-  padded += static_cast<char>(ch);
-  return ch;
-}
-}  // namespace
-
-const char* TerminalCapability(const char* name) {
-  const char* text = tigetstr(const_cast<char*>(name));
-  return text == nullptr || text == reinterpret_cast<char*>(-1) ? nullptr : text;
-}
-
-std::string WithPadding(const char* capability) {
-  padded.clear();
-  if (capability != nullptr) tputs(capability, 1, PadOne);
-  return padded;
-}
-
-namespace {
-
-std::string Plain(const char* name) {
-  return WithPadding(TerminalCapability(name));
-}
-std::string Raw(const char* name) {
-  const char* text = TerminalCapability(name);
-  return text != nullptr ? text : "";
-}
 
 std::string WithParameters(const std::string& capability, int first) {
   return WithPadding(tiparm(capability.c_str(), first));
@@ -49,81 +19,26 @@ std::string WithParameters(const std::string& capability, int first, int second)
   return WithPadding(tiparm(capability.c_str(), first, second));
 }
 
-// The kit's cursor shapes as DECSCUSR styles: blinking underline, blinking block.
-constexpr int kUnderlineStyle = 3;
-constexpr int kBlockStyle = 1;
-
 }  // namespace
 
-TerminalControls TerminalControls::OfCurrentTerminal() {
-  TerminalControls c;
-  c.MoveTo = Raw("cup");
-  c.ToColumn = Raw("hpa");
-  c.Right = Raw("cuf");
-  c.Normal = Plain("sgr0");
-  c.Bold = Plain("bold");
-  c.Blink = Plain("blink");
-  c.Reverse = Plain("rev");
-  c.AltOn = Plain("smacs");
-  c.AltOff = Plain("rmacs");
-  c.Clear = Plain("clear");
-  c.Return = Plain("cr");
-  c.Left = Plain("cub1");
-  c.Hide = Plain("civis");
-  c.Show = Plain("cnorm");
-  c.VeryVisible = Plain("cvvis");
-  c.MarginsOff = Plain("rmam");
-  c.MarginsOn = Plain("smam");
-  c.InsertOn = Plain("smir");
-  c.InsertOff = Plain("rmir");
-  c.InsertBlank = Plain("ich1");
-  c.AlternateSet = Raw("acsc");
-  if (const char* style = TerminalCapability("Ss")) {
-    c.CursorStyles[0] = WithPadding(tiparm(style, kUnderlineStyle));
-    c.CursorStyles[1] = WithPadding(tiparm(style, kBlockStyle));
-    // Style 0 is the one the user has set up for the terminal; the descriptions' Se sets a
-    // fixed style (a steady block for xterm) and would lose a user's own.
-    c.CursorStyleReset = WithPadding(tiparm(style, 0));
-  }
-  c.AutoMargins = tigetflag(const_cast<char*>("am")) > 0;
-  c.NewlineGlitch = tigetflag(const_cast<char*>("xenl")) > 0;
-  c.Foreground = Raw("setaf");
-  c.Background = Raw("setab");
-  const int colours = tigetnum(const_cast<char*>("colors"));
-  c.Colours = !c.Foreground.empty() && !c.Background.empty() && colours > 0 ? colours : 0;
-  return c;
-}
-
-TerminalGlyphs GlyphsFor(bool utf8, const std::string& alternateSet) {
-  TerminalGlyphs glyphs{};
-  for (int code = 0; code < 256; ++code) {
-    TerminalGlyph& glyph = glyphs[static_cast<std::size_t>(code)];
-    const NarrowGlyph narrow = Cp437ToNarrow(static_cast<std::uint8_t>(code));
-    glyph.Bytes[0] = narrow.Ascii;
-    glyph.Size = 1;
-    if (utf8) {
-      const auto wide = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-      // A glyph the terminal would draw two columns wide (or not at all) breaks the grid.
-      std::mbstate_t state{};
-      char bytes[MB_LEN_MAX];
-      const std::size_t size = wcwidth(wide) == 1 ? std::wcrtomb(bytes, wide, &state) : 0;
-      if (size > 0 && size <= sizeof glyph.Bytes) {
-        std::memcpy(glyph.Bytes, bytes, size);
-        glyph.Size = static_cast<std::uint8_t>(size);
-      }
-      continue;
+std::vector<std::string> TooSmallMessage(int width, int height) {
+  const std::string message = "Okno terminalu je prilis male: VELORAN potrebuje alespon " +
+                              std::to_string(MinColumns) + "x" + std::to_string(MinRows) +
+                              " znaku, toto ma " + std::to_string(width) + "x" +
+                              std::to_string(height) + ". Zvetste je, prosim.";
+  std::vector<std::string> text;
+  std::size_t start = 0;
+  while (start < message.size() && static_cast<int>(text.size()) < height) {
+    std::size_t end = message.size();
+    if (end - start > static_cast<std::size_t>(width)) {
+      end = message.rfind(' ', start + static_cast<std::size_t>(width));
+      if (end == std::string::npos || end <= start) end = start + static_cast<std::size_t>(width);
     }
-    if (narrow.Alt == AltGlyph::None) continue;
-    const char name = AltGlyphCode(narrow.Alt);
-    for (std::size_t at = 0; at + 1 < alternateSet.size(); at += 2) {
-      if (alternateSet[at] == name) {
-        glyph.Bytes[0] = alternateSet[at + 1];
-        glyph.Alt = true;
-        break;
-      }
-    }
+    text.push_back(message.substr(start, end - start));
+    start = end;
+    while (start < message.size() && message[start] == ' ') ++start;
   }
-  return glyphs;
+  return text;
 }
 
 TerminalPainter::TerminalPainter(TerminalControls controls, const TerminalGlyphs& glyphs)

@@ -10,64 +10,16 @@
 
 #include "platform/backend.h"
 #include "platform/screen_memory.h"
+#include "platform/terminal_description.h"
 #include "platform/terminal_glyphs.h"
 
 namespace veloran {
 
-// A string capability of the current terminal's description, or nullptr where it has none.
-const char* TerminalCapability(const char* name);
-// A capability's bytes with its padding worked out; nothing for nullptr.
-std::string WithPadding(const char* capability);
-
-// What the painter needs of a terminal, read from its description (terminfo) when made.
-struct TerminalControls {
-  // Bytes of a parameterised capability; empty where the terminal has none.
-  std::string MoveTo;    // cup: row, column
-  std::string ToColumn;  // hpa
-  std::string Right;     // cuf
-  std::string Foreground;
-  std::string Background;
-  // Plain capabilities, padding worked out.
-  std::string Normal;  // sgr0
-  std::string Bold;
-  std::string Blink;
-  std::string Reverse;
-  std::string AltOn;  // smacs
-  std::string AltOff;
-  std::string Clear;
-  std::string Return;  // cr
-  std::string Left;    // cub1
-  std::string Hide;    // civis
-  std::string Show;    // cnorm
-  std::string VeryVisible;
-  std::string MarginsOff;  // rmam
-  std::string MarginsOn;
-  std::string InsertOn;  // smir
-  std::string InsertOff;
-  std::string InsertBlank;       // ich1
-  std::string AlternateSet;      // acsc: pairs of a VT100 line-drawing name and the terminal's own
-  std::string CursorStyles[2];   // underline and block, where the terminal has styles
-  std::string CursorStyleReset;  // the user's own style
-  bool AutoMargins = false;
-  bool NewlineGlitch = false;  // xenl: the last column's character waits for the next to wrap
-  int Colours = 0;
-
-  // The current terminal's (after setupterm or newterm).
-  static TerminalControls OfCurrentTerminal();
-};
-
-// How one code page 437 byte goes to the terminal: its bytes, and whether they are meant for
-// the alternate (line-drawing) character set.
-struct TerminalGlyph {
-  char Bytes[4] = {'?'};
-  std::uint8_t Size = 1;
-  bool Alt = false;
-};
-using TerminalGlyphs = std::array<TerminalGlyph, 256>;
-// Every code page 437 byte as Unicode where the locale is UTF-8 and the glyph one column wide;
-// else the line drawing of the terminal's alternate set where its description lists the glyph
-// in `alternateSet` (acsc), and plain ASCII for the rest.
-TerminalGlyphs GlyphsFor(bool utf8, const std::string& alternateSet);
+// The smallest terminal that shows the whole screen; a smaller one gets a request to enlarge it.
+inline constexpr int MinColumns = 80;
+inline constexpr int MinRows = 25;
+// That request for a terminal of width x height, in lines broken between words to fit.
+std::vector<std::string> TooSmallMessage(int width, int height);
 
 class TerminalPainter {
  public:

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_palette.h"
+#include "platform/keys.h"
 
 // The page's side of each call is a method of Module.page (web/veloran_page.js).
 // clang-format off
@@ -35,11 +36,21 @@ namespace veloran {
 namespace {
 
 // The page sends an extended key as 0x10000 + its scan code, any other key as its Unicode
-// code point; control characters (Enter, Esc, Backspace, Ctrl+C ...) are their own codes.
+// code point; control characters (Enter, Esc, Backspace, Ctrl+C ...) are their own codes. A
+// click or a wheel step comes as the terminal's mouse reports do, with its cell: 0x1000000 +
+// row * 0x10000 + column * 0x100 + scan code.
 constexpr int ExtendedFlag = 0x10000;
+constexpr int MouseFlag = 0x1000000;
 
 // Nothing when the character has no place in code page 437.
 bool DecodeKey(int code, KeyPress& key) {
+  if (code >= MouseFlag) {
+    const auto byte = [code](int shift) {
+      return static_cast<std::uint8_t>((code >> shift) & 0xFF);
+    };
+    key = KeyPress{0, byte(0), byte(8), byte(16)};
+    return IsMouseScan(key.Scan);
+  }
   if (code >= ExtendedFlag) {
     key = KeyPress{0, static_cast<std::uint8_t>(code - ExtendedFlag)};
     return true;
@@ -87,10 +98,8 @@ void WebBackend::Sleep(int milliseconds) {
   PageSleep(milliseconds);
 }
 
-ClockTime WebBackend::Now() {
-  const int hundredths = PageTimeOfDay();
-  return ClockTime{hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
-                   hundredths % 100};
+std::uint32_t WebBackend::Now() {
+  return static_cast<std::uint32_t>(PageTimeOfDay());
 }
 
 }  // namespace veloran

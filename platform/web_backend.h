@@ -16,7 +16,7 @@ class WebBackend : public Backend {
   void ToneOn(int hertz) override;
   void ToneOff() override;
   void Sleep(int milliseconds) override;
-  ClockTime Now() override;
+  std::uint32_t Now() override;
 };
 
 }  // namespace veloran

@@ -48,9 +48,9 @@ int EnterpriseOf(py::handle enterprise);
 // A whole number of points the points field can hold (0 to 9999).
 int PointsOf(py::handle points);
 
-// Sets enterprise s's order to `points` as the order sheet does, through PlaceOrder; throws
-// OrderRefused, with the state as it was, where the points dialog would refuse them.
-void PlaceOrderOrRefuse(GameState& g, int s, int points);
+// What to raise when the points dialog refuses `points` for enterprise s (`verdict`), the state
+// being as the refusal left it, that is as it was.
+OrderRefused Refusal(const GameState& g, int s, int points, OrderRefusal verdict);
 
 // The wave result of the state as it stands: points, crowns and the table's rows as columns.
 py::dict Valuation(const GameState& g);

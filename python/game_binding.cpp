@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/random.h"
-#include "lab/engine.h"
+#include "core/real6_double.h"
 #include "market/clear_round.h"
 #include "market/start_round.h"
 #include "market/wave_valuation.h"
@@ -114,13 +114,8 @@ class Game {
     RequireSheet("place_order");
     const int s = EnterpriseOf(enterprise);
     const int n = PointsOf(points);
-    // The state is refreshed also after a refusal, which leaves it as it was.
-    try {
-      PlaceOrderOrRefuse(state_, s, n);
-    } catch (...) {
-      Refresh();
-      throw;
-    }
+    const OrderRefusal verdict = veloran::PlaceOrder(state_, s, static_cast<std::uint16_t>(n));
+    if (verdict != OrderRefusal::Accepted) throw Refusal(state_, s, n, verdict);
     Refresh();
   }
 
@@ -170,7 +165,7 @@ class Game {
     for (std::size_t k = 0; k < kTables.size(); ++k) {
       const PerEnterprise<Real6>& table = state_.*kTables[k].Field;
       for (int s = 1; s <= EnterpriseCount; ++s) {
-        mirror_[k][static_cast<std::size_t>(s - 1)] = lab::ToDouble(table[s]);
+        mirror_[k][static_cast<std::size_t>(s - 1)] = ToDouble(table[s]);
       }
     }
     for (int s = 1; s <= EnterpriseCount; ++s) {
@@ -251,8 +246,7 @@ remaining + paid by the player = 1000) or the record of what was booked and clea
   for (const Scalar& scalar : kScalars) {
     const auto field = scalar.Field;
     game.def_property_readonly(
-        scalar.Name, [field](const Game& g) { return lab::ToDouble(g.State().*field); },
-        scalar.Doc);
+        scalar.Name, [field](const Game& g) { return ToDouble(g.State().*field); }, scalar.Doc);
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "core/enterprise_table.h"
 #include "core/random.h"
-#include "lab/engine.h"
+#include "core/real6_double.h"
 #include "lab/strategy.h"
 #include "python/binding.h"
 
@@ -85,23 +85,20 @@ int PointsOf(py::handle points) {
   return static_cast<int>(n);
 }
 
-void PlaceOrderOrRefuse(GameState& g, int s, int points) {
-  const Real6 available = g.RemainingPoints + g.OrderPoints[s];
-  const auto booked = static_cast<std::uint16_t>(points);
-  const OrderRefusal verdict = PlaceOrder(g, s, booked);
-  if (verdict == OrderRefusal::Accepted) return;
+OrderRefused Refusal(const GameState& g, int s, int points, OrderRefusal verdict) {
   const std::string order =
       std::string(Enterprises().EnterpriseName[s]) + " " + std::to_string(points) + " points: ";
   // The dialog's own words in brackets, as the player would read them.
   if (verdict == OrderRefusal::NotEnoughPoints) {
-    throw OrderRefused(s, points, verdict,
-                       order + "more than the " + std::to_string(TruncToInt(available)) +
-                           " points left (\"Tolik bodu nemate k dispozici.\")");
+    const Real6 available = g.RemainingPoints + g.OrderPoints[s];
+    return OrderRefused(s, points, verdict,
+                        order + "more than the " + std::to_string(TruncToInt(available)) +
+                            " points left (\"Tolik bodu nemate k dispozici.\")");
   }
-  throw OrderRefused(s, points, verdict,
-                     order + "not a whole number of blocks of " +
-                         std::to_string(TruncToInt(g.BlockPoints[s])) +
-                         " points (\"Pocet bodu neni nasobkem kurzu.\")");
+  return OrderRefused(s, points, verdict,
+                      order + "not a whole number of blocks of " +
+                          std::to_string(TruncToInt(g.BlockPoints[s])) +
+                          " points (\"Pocet bodu neni nasobkem kurzu.\")");
 }
 
 std::string TrendText(const TrendMarkText& mark) {
@@ -190,8 +187,8 @@ PYBIND11_MODULE(_veloran, m) {
         std::vector<double> capital;
         for (int s = 1; s <= EnterpriseCount; ++s) {
           names.emplace_back(table.EnterpriseName[s]);
-          popularity.push_back(lab::ToDouble(table.Popularity[s]));
-          capital.push_back(lab::ToDouble(table.CapitalOffered[s]));
+          popularity.push_back(ToDouble(table.Popularity[s]));
+          capital.push_back(ToDouble(table.CapitalOffered[s]));
         }
         return py::dict(py::arg("name") = names, py::arg("popularity") = popularity,
                         py::arg("capital_offered") = capital);

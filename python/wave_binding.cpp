@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
+#include "core/real6_double.h"
 #include "lab/engine.h"
 #include "lab/strategy.h"
 #include "market/wave_valuation.h"
@@ -38,66 +39,59 @@ std::int64_t Whole(Real6 x) {
   return TruncToInt(x);
 }
 
-// The player's orders of every round with their outcome: one row per enterprise ordered.
-class RoundRows : public lab::WaveObserver {
+// The player's orders of every round with their outcome, one row per enterprise ordered, as the
+// lab records them, with the price and the trend mark the round's sheet showed beside each.
+class SheetRounds : public lab::RoundRecorder {
  public:
   void SheetClosed(const GameState& g) override {
-    roundStart_ = round_.size();
     for (int s = 1; s <= EnterpriseCount; ++s) {
       if (g.OrderPoints[s].IsZero()) continue;
-      round_.push_back(g.RoundNumber);
-      enterprise_.push_back(s);
-      blockShares_.push_back(Whole(g.BlockShares[s]));
-      blockPoints_.push_back(Whole(g.BlockPoints[s]));
-      price_.push_back(lab::ToDouble(g.SharePrice[s]));
+      price_.push_back(ToDouble(g.SharePrice[s]));
       // The first sheet shows no marks: there was no price change before it.
       trend_.push_back(g.RoundNumber == 1 ? std::string() : TrendText(g.TrendMark[s]));
-      order_.push_back(Whole(g.OrderPoints[s]));
-      shares_.push_back(Whole(g.OrderShares[s]));
-      accepted_.push_back(0);
-      remaining_.push_back(0);
-    }
-  }
-
-  void RoundCleared(const GameState& g) override {
-    for (std::size_t i = roundStart_; i < round_.size(); ++i) {
-      accepted_[i] = g.Refused[static_cast<int>(enterprise_[i])] ? 0 : 1;
-      remaining_[i] = Whole(g.RemainingPoints);
     }
   }
 
   py::dict Columns() const {
+    const std::size_t n = Records.size();
+    std::vector<std::int64_t> round(n), enterprise(n), blockShares(n), blockPoints(n), order(n),
+        shares(n), remaining(n);
+    std::vector<std::uint8_t> accepted(n);
     std::vector<std::string> names;
-    for (std::int64_t s : enterprise_) {
-      names.emplace_back(Enterprises().EnterpriseName[static_cast<int>(s)]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const lab::RoundRecord& r = Records[i];
+      round[i] = r.Round;
+      enterprise[i] = r.Enterprise;
+      names.emplace_back(Enterprises().EnterpriseName[r.Enterprise]);
+      blockShares[i] = r.BlockShares;
+      blockPoints[i] = r.BlockPoints;
+      order[i] = r.OrderPoints;
+      shares[i] = r.OrderShares;
+      accepted[i] = r.Accepted ? 1 : 0;
+      remaining[i] = r.PointsLeft;
     }
-    return py::dict(py::arg("round") = Column(round_), py::arg("enterprise") = Column(enterprise_),
-                    py::arg("name") = names, py::arg("block_shares") = Column(blockShares_),
-                    py::arg("block_points") = Column(blockPoints_),
+    return py::dict(py::arg("round") = Column(round), py::arg("enterprise") = Column(enterprise),
+                    py::arg("name") = names, py::arg("block_shares") = Column(blockShares),
+                    py::arg("block_points") = Column(blockPoints),
                     py::arg("price") = Column(price_), py::arg("trend") = trend_,
-                    py::arg("order") = Column(order_), py::arg("shares") = Column(shares_),
-                    py::arg("accepted") = Flags(accepted_),
-                    py::arg("remaining_points") = Column(remaining_));
+                    py::arg("order") = Column(order), py::arg("shares") = Column(shares),
+                    py::arg("accepted") = Flags(accepted),
+                    py::arg("remaining_points") = Column(remaining));
   }
 
  private:
-  std::size_t roundStart_ = 0;
-  std::vector<std::int64_t> round_, enterprise_, blockShares_, blockPoints_, order_, shares_,
-      remaining_;
   std::vector<double> price_;
   std::vector<std::string> trend_;
-  std::vector<std::uint8_t> accepted_;
 };
 
 // A round's orders from a Python function of the open sheet; each enterprise's orders added up
-// and booked as one entry, as a player types the total.
+// and entered as one, as a player types the total.
 class PythonOrders : public lab::OrderSource {
  public:
   explicit PythonOrders(py::object choose) : choose_(std::move(choose)) {}
 
-  void PlaceOrders(GameState& g) override {
-    const py::object orders = choose_(Sheet(g));
-    lastOrders_.Fill(0);
+  void PlaceOrders(lab::OrderSheet& sheet) override {
+    const py::object orders = choose_(Sheet(sheet));
     if (orders.is_none()) return;
     const py::object pairs = py::hasattr(orders, "items") ? orders.attr("items")() : orders;
     if (!py::isinstance<py::iterable>(pairs)) {
@@ -118,31 +112,31 @@ class PythonOrders : public lab::OrderSource {
       if (points == 0) continue;
       if (total[s] == 0) order.push_back(s);
       total[s] += points;
-      if (total[s] > 9999) {
+      if (total[s] > lab::kMostPoints) {
         throw py::value_error(std::string(Enterprises().EnterpriseName[s]) +
                               ": an order is 0 to 9999 points, not " + std::to_string(total[s]));
       }
     }
     for (int s : order) {
-      PlaceOrderOrRefuse(g, s, total[s]);
-      lastOrders_[s] = total[s];
+      const OrderRefusal verdict = sheet.Enter(s, total[s]);
+      if (verdict != OrderRefusal::Accepted) throw Refusal(sheet.State(), s, total[s], verdict);
     }
   }
 
  private:
-  py::dict Sheet(const GameState& g) const {
-    const bool first = g.RoundNumber == 1;
+  static py::dict Sheet(const lab::OrderSheet& sheet) {
+    const GameState& g = sheet.State();
+    const bool first = sheet.Round() == 1;
     std::vector<std::string> trend;
     for (int s = 1; s <= EnterpriseCount; ++s) {
       trend.push_back(first ? std::string() : TrendText(g.TrendMark[s]));
     }
     return py::dict(
-        py::arg("round") = static_cast<int>(g.RoundNumber),
-        py::arg("remaining_points") = Whole(g.RemainingPoints),
+        py::arg("round") = sheet.Round(), py::arg("remaining_points") = sheet.PointsLeft(),
         py::arg("prices") =
-            PerEnterpriseColumn<double>([&](int s) { return lab::ToDouble(g.SharePrice[s]); }),
+            PerEnterpriseColumn<double>([&](int s) { return ToDouble(g.SharePrice[s]); }),
         py::arg("block_points") =
-            PerEnterpriseColumn<std::int64_t>([&](int s) { return Whole(g.BlockPoints[s]); }),
+            PerEnterpriseColumn<std::int64_t>([&](int s) { return sheet.Block(s); }),
         py::arg("block_shares") =
             PerEnterpriseColumn<std::int64_t>([&](int s) { return Whole(g.BlockShares[s]); }),
         py::arg("trend") = trend, py::arg("refused") = PerEnterpriseColumn<bool>([&](int s) {
@@ -151,11 +145,10 @@ class PythonOrders : public lab::OrderSource {
         py::arg("held") =
             PerEnterpriseColumn<std::int64_t>([&](int s) { return Whole(g.PlayerShares[s]); }),
         py::arg("last_orders") =
-            PerEnterpriseColumn<std::int64_t>([&](int s) { return lastOrders_[s]; }));
+            PerEnterpriseColumn<std::int64_t>([&](int s) { return sheet.LastOrder(s); }));
   }
 
   py::object choose_;
-  PerEnterprise<int> lastOrders_;
 };
 
 const char* EndText(std::uint8_t end) {
@@ -179,11 +172,11 @@ py::dict Valuation(const GameState& g) {
   for (const HoldingRow& row : v.Rows) {
     enterprise.push_back(row.Enterprise);
     name.emplace_back(Enterprises().EnterpriseName[row.Enterprise]);
-    shares.push_back(lab::ToDouble(row.Shares));
-    playerAverage.push_back(lab::ToDouble(row.PlayerAveragePrice));
-    average.push_back(lab::ToDouble(row.AveragePrice));
-    last.push_back(lab::ToDouble(row.LastPrice));
-    value.push_back(lab::ToDouble(row.Value));
+    shares.push_back(ToDouble(row.Shares));
+    playerAverage.push_back(ToDouble(row.PlayerAveragePrice));
+    average.push_back(ToDouble(row.AveragePrice));
+    last.push_back(ToDouble(row.LastPrice));
+    value.push_back(ToDouble(row.Value));
   }
   const py::dict holdings(py::arg("enterprise") = Column(enterprise), py::arg("name") = name,
                           py::arg("shares") = Column(shares),
@@ -191,7 +184,7 @@ py::dict Valuation(const GameState& g) {
                           py::arg("average_price") = Column(average),
                           py::arg("last_price") = Column(last), py::arg("value") = Column(value));
   return py::dict(py::arg("points") = TruncToInt(v.PortfolioValue),
-                  py::arg("crowns") = lab::ToDouble(v.CrownValue), py::arg("holdings") = holdings);
+                  py::arg("crowns") = ToDouble(v.CrownValue), py::arg("holdings") = holdings);
 }
 
 void BindWave(py::module_& m) {
@@ -201,14 +194,15 @@ void BindWave(py::module_& m) {
          const std::optional<std::string>& course, const std::optional<std::string>& clock,
          const std::optional<std::int64_t>& index) {
         const Course chosen = ChooseCourse(course, clock, index);
-        const lab::Strategy none;
-        std::optional<PythonOrders> source;
-        if (!orders.is_none()) source.emplace(orders);
         GameState g;
-        RoundRows rows;
-        const lab::WaveOutcome outcome =
-            lab::PlayWave(strategy != nullptr ? *strategy : none, chosen.Seed, g, &rows,
-                          source ? &*source : nullptr);
+        SheetRounds rows;
+        lab::WaveOutcome outcome;
+        if (strategy != nullptr) {
+          outcome = lab::PlayWave(*strategy, chosen.Seed, g, &rows);
+        } else {
+          PythonOrders source(orders);
+          outcome = lab::PlayWave(source, chosen.Seed, g, &rows);
+        }
         return py::dict(py::arg("points") = outcome.Record.Points,
                         py::arg("crowns") = outcome.Record.Crowns,
                         py::arg("round_count") = static_cast<int>(outcome.Record.Rounds),

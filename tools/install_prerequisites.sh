@@ -11,7 +11,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
-web_packages=(emscripten node-acorn fonts-dejavu-core)
+web_packages=(emscripten node-acorn fonts-dejavu-core python3-fonttools python3-brotli terser)
 python_packages=(python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas)
 case "${1:-}" in
   --web)
@@ -23,7 +23,7 @@ case "${1:-}" in
   --tests)
     packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
                ncurses-term gnuplot-nox)
-    packages+=("${web_packages[@]}" chromium python3-fonttools)
+    packages+=("${web_packages[@]}" chromium firefox-esr)
     packages+=("${python_packages[@]}" python3-pytest)
     ;;
 esac
@@ -47,7 +47,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 # The browser tests' driver from the npm registry, exactly as locked; it never fetches a
-# browser of its own (the tests use Debian's chromium).
+# browser of its own (the tests use Debian's chromium and firefox-esr).
 if [ "${1:-}" = "--tests" ]; then
   web_tests="$(cd "$(dirname "$0")/../tests/web" && pwd)"
   stamp="$web_tests/node_modules/.installed-lock.json"

@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   HeadlessBackend backend;
-  backend.SetClock(ClockTime{12, 0, 0, 0});
+  backend.SetClock(12, 0, 0, 0);
   GameRecords game;
   Player player(backend, game.State, argv[1]);
   backend.OnReadKey = [&] { player.OnReadKey(); };

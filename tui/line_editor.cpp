@@ -145,6 +145,19 @@ void KeepCursorInText(InputField& field) {
   if (field.CursorPos > limit) field.CursorPos = static_cast<std::uint8_t>(limit);
 }
 
+// A character of a paste goes in as if typed where the field takes it; none is a command.
+// Behind a full field the rest of the paste is refused at once, with one warble.
+void PasteCharacter(LineEditor& editor, std::uint8_t ch) {
+  InputField& field = *editor.Current;
+  if (InFieldCharSet(field.Kind, ch) && field.CursorPos == field.Width + 1) {
+    ErrorWarble();
+    DropPaste();
+    return;
+  }
+  TypeCharacter(editor, ch);
+  KeepCursorInText(field);
+}
+
 // Acts on one key; true when the key ends editing instead.
 bool ApplyKey(LineEditor& editor, bool extended, std::uint8_t code) {
   InputField& field = *editor.Current;
@@ -212,7 +225,12 @@ std::uint8_t EditCurrentField(LineEditor& editor) {
     } else {
       SetEditingShape(editor);
     }
-    const KeyCode read = ReadKeyCode();
+    const KeyCode read = ReadKeyOrPaste();
+    if (read.Pasted) {
+      PasteCharacter(editor, read.Code);
+      DrawFieldActive(editor);
+      continue;
+    }
     const std::uint8_t key = read.Code;
     const bool ends = ApplyKey(editor, read.Extended, key);
     DrawFieldActive(editor);

@@ -1,6 +1,8 @@
-// The page around the WebAssembly game: draws the screen memory into the canvas, turns
-// keyboard events into the game's key codes, plays the tones, and offers a new game when a run
-// has ended. The program calls the methods of Module.page (platform/web_backend.cpp).
+// The page around the WebAssembly game: starts it, or says in the page why it cannot; draws the
+// screen memory into the canvas and mirrors its text for screen readers; turns keyboard,
+// mouse and touch events into the game's key codes; plays the tones; and offers a new game
+// when a run has ended. The program calls the methods of Module.page
+// (platform/web_backend.cpp).
 // The program's module object, filled in by the Emscripten output loaded after this file.
 var Module = {};
 
@@ -8,10 +10,15 @@ var Module = {};
   "use strict";
   const Columns = 80;
   const Rows = 25;
-  // A DOS text cell is 9 x 16 pixels of the 720 x 400 text mode; the screen keeps that shape.
-  const CellAspect = 9 / 16;
-  // The extended keys reach the program as this flag plus their scan code.
+  // The DOS text mode's 720 x 400 pixels: the screen keeps that shape.
+  const ScreenAspect = 720 / 400;
+  // The extended keys reach the program as this flag plus their scan code; a mouse report as
+  // the other flag, its row, its column and its scan code, a byte each.
   const Extended = 0x10000;
+  const Mouse = 0x1000000;
+  const ScanMouseClick = 0xf0;
+  const ScanWheelUp = 0xf1;
+  const ScanWheelDown = 0xf2;
   const CursorBlock = 1;
   const CursorHidden = 2;
   // At 70 frames a second the cursor changes every 8 frames, blinking text every 16.
@@ -21,6 +28,10 @@ var Module = {};
   const BellSeconds = 31 / 64;
   const Volume = 0.08;
 
+  const files = document.currentScript.dataset;
+  const loading = document.getElementById("loading");
+  const problem = document.getElementById("problem");
+  const display = document.getElementById("display");
   const canvas = document.getElementById("screen");
   const cursorBox = document.getElementById("cursor");
   const context = canvas.getContext("2d", { alpha: false });
@@ -28,6 +39,17 @@ var Module = {};
   const endPanel = document.getElementById("ended");
   const endLine = document.getElementById("ended-line");
   const againButton = document.getElementById("again");
+  const reader = document.getElementById("reader");
+  // The script runs: the note for a page whose scripts never came is not needed.
+  document.getElementById("stuck").hidden = true;
+
+  // In another page's frame the page waits for a click before it takes the keyboard.
+  let embedded = true;
+  try {
+    embedded = window.self !== window.top;
+  } catch {
+    // a frame of another site
+  }
 
   const page = {
     // What the tests read back.
@@ -36,7 +58,119 @@ var Module = {};
     drawLog: [],
     introDrawnAt: null,
     running: false,
+    failure: null,
   };
+
+  // ---- what keeps the game from starting ----
+
+  // The policy violations reported so far: a file refused by the page's Content-Security-Policy
+  // shows up here before its load fails.
+  const violations = [];
+  document.addEventListener("securitypolicyviolation", (event) => violations.push(event));
+
+  const FileName = (url) => decodeURIComponent(new URL(url, document.baseURI).pathname.split("/").pop());
+
+  // What the page shows instead of the game: Czech first, then English for whoever set up the
+  // page, and a command or header to copy between them where one helps.
+  function Fail(czech, english, code) {
+    if (page.failure !== null) return;
+    page.failure = english;
+    page.running = false;
+    const paragraph = (text, language) => {
+      const p = document.createElement("p");
+      p.textContent = text;
+      if (language) p.lang = language;
+      return p;
+    };
+    const parts = [paragraph("VELORAN se nepodarilo spustit."), paragraph(czech)];
+    if (code) {
+      const pre = document.createElement("pre");
+      pre.textContent = code;
+      parts.push(pre);
+    }
+    parts.push(paragraph(english, "en"));
+    problem.replaceChildren(...parts);
+    problem.hidden = false;
+    loading.hidden = true;
+    display.hidden = true;
+    touchKeys.hidden = true;
+  }
+
+  const Failures = {
+    disk(folder) {
+      const command = `python3 -m http.server --bind 127.0.0.1 --directory "${folder}" 8000`;
+      Fail("Stranka je otevrena primo ze souboru (file://) a odtud ji prohlizec nedovoli " +
+           "nacist program hry. Otevrete ji pres webovy server: spustte tento prikaz a " +
+           "v prohlizeci otevrete http://127.0.0.1:8000/",
+           "The page was opened from the disk (file://), where the browser lets it load none " +
+           "of the game's program. Open it through a web server: run the command above and " +
+           "open http://127.0.0.1:8000/ in the browser.",
+           command);
+    },
+    noWebAssembly() {
+      Fail("Tento prohlizec neumi spustit WebAssembly, nebo ho ma vypnute. Hra potrebuje " +
+           "soucasny prohlizec se zapnutym WebAssembly.",
+           "This browser cannot run WebAssembly, or has it turned off. The game needs a " +
+           "current browser with WebAssembly on.");
+    },
+    wasmPolicy() {
+      Fail("Bezpecnostni pravidla stranky (Content-Security-Policy) nedovoluji spustit " +
+           "WebAssembly. Spravce webu musi v script-src povolit 'wasm-unsafe-eval', napriklad:",
+           "The page's Content-Security-Policy forbids WebAssembly. Whoever runs the site must " +
+           "allow 'wasm-unsafe-eval' in script-src, for example as above.",
+           "Content-Security-Policy: default-src 'self'; script-src 'self' 'wasm-unsafe-eval'");
+    },
+    blocked(file, directive) {
+      Fail(`Soubor ${file} zablokovala bezpecnostni pravidla stranky ` +
+           `(Content-Security-Policy, ${directive}). Soubory hry musi byt povolene ze ` +
+           "stejneho serveru ('self').",
+           `The page's Content-Security-Policy (${directive}) blocked the file ${file}. The ` +
+           "game's files must be allowed from the same server ('self').");
+    },
+    missing(file, status) {
+      const found = status === 404 ? " (soubor nenalezen)" : "";
+      const notFound = status === 404 ? " (not found)" : "";
+      Fail(`Soubor ${file} se nepodarilo nacist: server odpovida ${status}${found}. ` +
+           "Na serveru musi byt vsechny soubory ze slozky hry, vedle index.html.",
+           `The file ${file} could not be loaded: the server answers ${status}${notFound}. ` +
+           "Every file of the game's folder must be on the server, beside index.html.");
+    },
+    unreachable(file) {
+      Fail(`Soubor ${file} se nepodarilo nacist: server neodpovida nebo chybi sit.`,
+           `The file ${file} could not be loaded: the server does not answer or the network ` +
+           "is down.");
+    },
+    wrongType(file, type) {
+      Fail(`Server poslal soubor ${file} jako ${type}, a ten prohlizec nespusti. Server ` +
+           "musi posilat soubory .js jako text/javascript.",
+           `The server sent the file ${file} as ${type}, which the browser will not run. The ` +
+           "server must send .js files as text/javascript.");
+    },
+    broken(file, detail) {
+      Fail(`Soubor ${file} se nepodarilo spustit: ${detail}`,
+           `The file ${file} could not be run: ${detail}`);
+    },
+  };
+
+  // Why a file of the page did not load, as far as the browser and the server tell.
+  async function FailedFile(url, kind, detail) {
+    const file = FileName(url);
+    const absolute = new URL(url, document.baseURI).href;
+    const violation = violations.find((v) => v.blockedURI === absolute);
+    if (violation) return Failures.blocked(file, violation.effectiveDirective);
+    let response;
+    try {
+      response = await fetch(url, { method: "HEAD", cache: "no-store" });
+    } catch {
+      return Failures.unreachable(file);
+    }
+    if (!response.ok) return Failures.missing(file, response.status);
+    const type = (response.headers.get("Content-Type") || "").split(";")[0].trim();
+    if (kind === "script" && !/javascript|ecmascript/i.test(type)) {
+      return Failures.wrongType(file, type || "(bez typu / no type)");
+    }
+    return Failures.broken(file, detail || "?");
+  }
 
   // ---- the screen ----
 
@@ -45,73 +179,87 @@ var Module = {};
   const cells = new Uint8Array(Columns * Rows * 2);
   const drawn = new Int32Array(Columns * Rows).fill(-1); // character | attribute << 8 as drawn
   let cursor = { column: 1, row: 1, shape: CursorHidden };
-  let cellWidth = 9;
-  let cellHeight = 16;
+  // The screen spans the window's width or height to the device pixel; the cells split it in
+  // whole device pixels, a pixel wider or taller here and there: the edges of column c and
+  // of row r lie at columnEdges[c] and rowEdges[r].
+  let columnEdges = [];
+  let rowEdges = [];
   let ratio = 1;
-  let fontCss = "";
-  let glyphScale = 1;
-  let glyphBaseline = 12;
+  let fontMetrics = null;
   let drawPending = false;
   let blinkTimer = null;
   let cursorOn = true;
   let textOn = true;
   let shadePatterns = new Map();
-  // The glyphs as drawn once in each colour, 16 x 16 cells a colour, copied from there.
-  let atlases = [];
+  // The glyphs as drawn once in each colour and cell size, 16 x 16 cells a sheet, copied from
+  // there.
+  let atlases = new Map();
+
+  function Edges(length, parts) {
+    return Array.from({ length: parts + 1 }, (_, i) => Math.round((i * length) / parts));
+  }
 
   function Layout() {
+    // The window's size without the screen in it: a phone's browser widens the page to
+    // whatever overflows it, and a screen sized for the last window would overflow this one.
+    canvas.style.width = canvas.style.height = "0";
     ratio = window.devicePixelRatio || 1;
     const keysHeight = touchKeys.hidden ? 0 : touchKeys.offsetHeight;
-    const width = window.innerWidth * ratio;
-    const height = Math.max(0, window.innerHeight - keysHeight) * ratio;
-    // Whole device pixels per cell keep every edge sharp; a cell stays 9 : 16 to the pixel.
-    cellHeight = Math.floor(height / Rows);
-    while (cellHeight > 8 && Math.round(cellHeight * CellAspect) * Columns > width) --cellHeight;
-    cellHeight = Math.max(8, cellHeight);
-    cellWidth = Math.round(cellHeight * CellAspect);
-    canvas.width = cellWidth * Columns;
-    canvas.height = cellHeight * Rows;
-    canvas.style.width = canvas.width / ratio + "px";
-    canvas.style.height = canvas.height / ratio + "px";
-    // The font's ascent and descent fill the cell's height and its advance the width, so that
+    const width = Math.floor(window.innerWidth * ratio);
+    const height = Math.floor(Math.max(0, window.innerHeight - keysHeight) * ratio);
+    const screenWidth = Math.max(4 * Columns, Math.min(width, Math.floor(height * ScreenAspect)));
+    const screenHeight = Math.round(screenWidth / ScreenAspect);
+    columnEdges = Edges(screenWidth, Columns);
+    rowEdges = Edges(screenHeight, Rows);
+    canvas.width = screenWidth;
+    canvas.height = screenHeight;
+    canvas.style.width = screenWidth / ratio + "px";
+    canvas.style.height = screenHeight / ratio + "px";
+    // The font's ascent and descent fill a cell's height and its advance the width, so that
     // lines and frames meet from cell to cell.
     const probe = 100;
     context.font = probe + "px VeloranMono";
     const metrics = context.measureText("\u2550");
-    const fontHeight = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
-    const fontSize = (probe * cellHeight) / fontHeight;
-    fontCss = fontSize + "px VeloranMono";
-    context.font = fontCss;
-    glyphBaseline = (metrics.fontBoundingBoxAscent * fontSize) / probe;
-    glyphScale = cellWidth / context.measureText("\u2550").width;
+    fontMetrics = {
+      probe: probe,
+      ascent: metrics.fontBoundingBoxAscent,
+      height: metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent,
+      advance: metrics.width,
+    };
     shadePatterns = new Map();
-    atlases = [];
+    atlases = new Map();
     drawn.fill(-1);
     Draw();
   }
 
-  function Glyph(code, fg) {
-    let atlas = atlases[fg];
+  function Glyph(code, fg, width, height) {
+    const key = fg + ":" + width + ":" + height;
+    let atlas = atlases.get(key);
     if (!atlas) {
       const sheet = document.createElement("canvas");
-      sheet.width = 16 * cellWidth;
-      sheet.height = 16 * cellHeight;
+      sheet.width = 16 * width;
+      sheet.height = 16 * height;
       const ink = sheet.getContext("2d");
-      ink.font = fontCss;
+      const m = fontMetrics;
+      const size = (m.probe * height) / m.height;
+      ink.font = size + "px VeloranMono";
       ink.fillStyle = palette[fg];
-      atlas = { sheet: sheet, ink: ink, ready: new Uint8Array(256) };
-      atlases[fg] = atlas;
+      atlas = {
+        sheet: sheet, ink: ink, ready: new Uint8Array(256),
+        baseline: (m.ascent * size) / m.probe, scale: (width * m.probe) / (m.advance * size),
+      };
+      atlases.set(key, atlas);
     }
-    const x = (code % 16) * cellWidth;
-    const y = Math.floor(code / 16) * cellHeight;
+    const x = (code % 16) * width;
+    const y = Math.floor(code / 16) * height;
     if (!atlas.ready[code]) {
       const ink = atlas.ink;
       ink.save();
       ink.beginPath();
-      ink.rect(x, y, cellWidth, cellHeight);
+      ink.rect(x, y, width, height);
       ink.clip();
-      ink.translate(x, y + glyphBaseline);
-      ink.scale(glyphScale, 1);
+      ink.translate(x, y + atlas.baseline);
+      ink.scale(atlas.scale, 1);
       ink.fillText(glyphs[code], 0, 0);
       ink.restore();
       atlas.ready[code] = 1;
@@ -127,7 +275,7 @@ var Module = {};
     const key = code + ":" + fg + ":" + bg;
     let pattern = shadePatterns.get(key);
     if (pattern) return pattern;
-    const dot = Math.max(1, Math.round(cellWidth / 9));
+    const dot = Math.max(1, Math.round(canvas.width / Columns / 9));
     const tile = document.createElement("canvas");
     tile.width = 4 * dot;
     tile.height = 2 * dot;
@@ -157,29 +305,32 @@ var Module = {};
   function DrawCell(index) {
     const code = cells[2 * index];
     const attr = cells[2 * index + 1];
-    const x = (index % Columns) * cellWidth;
-    const y = Math.floor(index / Columns) * cellHeight;
+    const column = index % Columns;
+    const row = Math.floor(index / Columns);
+    const x = columnEdges[column];
+    const y = rowEdges[row];
+    const width = columnEdges[column + 1] - x;
+    const height = rowEdges[row + 1] - y;
     const fg = attr & 0x0f;
     const bg = (attr >> 4) & 0x07;
     const hidden = (attr & 0x80) !== 0 && !textOn;
     context.fillStyle = palette[bg];
-    context.fillRect(x, y, cellWidth, cellHeight);
+    context.fillRect(x, y, width, height);
     if (hidden || code === 0 || code === 32 || code === 255) {
       // nothing but the background
     } else if (code in ShadeRows) {
       context.fillStyle = ShadePattern(code, fg, bg);
-      context.fillRect(x, y, cellWidth, cellHeight);
+      context.fillRect(x, y, width, height);
     } else if (code in Blocks) {
-      const [left, top, width, height] = Blocks[code];
-      const x0 = x + Math.round((left * cellWidth) / 8);
-      const y0 = y + Math.round((top * cellHeight) / 8);
+      const [left, top, w, h] = Blocks[code];
+      const x0 = x + Math.round((left * width) / 8);
+      const y0 = y + Math.round((top * height) / 8);
       context.fillStyle = palette[fg];
-      context.fillRect(x0, y0, x + Math.round(((left + width) * cellWidth) / 8) - x0,
-                       y + Math.round(((top + height) * cellHeight) / 8) - y0);
+      context.fillRect(x0, y0, x + Math.round(((left + w) * width) / 8) - x0,
+                       y + Math.round(((top + h) * height) / 8) - y0);
     } else {
-      const glyph = Glyph(code, fg);
-      context.drawImage(glyph.sheet, glyph.x, glyph.y, cellWidth, cellHeight, x, y, cellWidth,
-                        cellHeight);
+      const glyph = Glyph(code, fg, width, height);
+      context.drawImage(glyph.sheet, glyph.x, glyph.y, width, height, x, y, width, height);
     }
     drawn[index] = code | (attr << 8);
   }
@@ -190,17 +341,20 @@ var Module = {};
   function PlaceCursor() {
     const c = cursor;
     const inside = c.column >= 1 && c.column <= Columns && c.row >= 1 && c.row <= Rows;
-    if (c.shape === CursorHidden || !inside) {
+    if (c.shape === CursorHidden || !inside || display.hidden) {
       cursorBox.hidden = true;
       return false;
     }
-    const top = c.shape === CursorBlock ? 0 : Math.round((cellHeight * 13) / 16);
-    const bottom = c.shape === CursorBlock ? cellHeight : Math.round((cellHeight * 15) / 16);
+    const x = columnEdges[c.column - 1];
+    const y = rowEdges[c.row - 1];
+    const height = rowEdges[c.row] - y;
+    const top = c.shape === CursorBlock ? 0 : Math.round((height * 13) / 16);
+    const bottom = c.shape === CursorBlock ? height : Math.round((height * 15) / 16);
     const attr = cells[2 * ((c.row - 1) * Columns + (c.column - 1)) + 1];
     const style = cursorBox.style;
-    style.left = ((c.column - 1) * cellWidth) / ratio + "px";
-    style.top = ((c.row - 1) * cellHeight + top) / ratio + "px";
-    style.width = cellWidth / ratio + "px";
+    style.left = x / ratio + "px";
+    style.top = (y + top) / ratio + "px";
+    style.width = (columnEdges[c.column] - x) / ratio + "px";
     style.height = (bottom - top) / ratio + "px";
     style.background = palette[attr & 0x0f];
     cursorBox.hidden = false;
@@ -294,8 +448,129 @@ var Module = {};
     cells.set(Module.HEAPU8.subarray(pointer, pointer + cells.length));
     cursor = { column: column, row: row, shape: shape };
     RequestDraw();
+    Mirror();
   };
   page.screenText = ScreenText;
+
+  // ---- the screen read aloud ----
+
+  // The rows as last mirrored, and for each row what it showed before each change still on
+  // it, the latest last: a row that goes back to that is a window closing over it, which
+  // needs no new reading.
+  const mirrored = new Array(Rows).fill(null);
+  const mirroredCells = new Array(Rows).fill(null);
+  const under = Array.from({ length: Rows }, () => []);
+  const UnderDepth = 8;
+  let mirroredCursorRow = -1;
+  let mirroredBar = null;
+
+  // Frames, the list's arrows in them, shades and blocks say nothing read aloud; the lines
+  // of a frame are no border between parts of a row, its corners and sides are.
+  const Silent = /[\u0000\u00a0\u2500-\u259f\u25b2\u25bc]/g;
+  const Speakable = (text) => text.replace(Silent, " ").replace(/\s+/g, " ").trim();
+  const IsFrame = (ch) => (ch > "\u2501" && ch < "\u2550") || (ch > "\u2551" && ch <= "\u257f") ||
+    ch === "\u2502" || ch === "\u2551" || ch === "\u25b2" || ch === "\u25bc";
+  const Attribute = (row, column) => cells[2 * (row * Columns + column) + 1];
+
+  function RowText(row) {
+    const text = [];
+    for (let column = 0; column < Columns; ++column) text.push(glyphs[cells[2 * (row * Columns + column)]]);
+    return text;
+  }
+
+  // The part of a row between the frames around a column.
+  function PartAround(text, column) {
+    let first = column;
+    while (first > 0 && !IsFrame(text[first - 1])) --first;
+    let last = column;
+    while (last < Columns - 1 && !IsFrame(text[last + 1])) ++last;
+    return [first, last];
+  }
+
+  // The columns of a row that changed, widened to the frames around them: a typed digit
+  // reads as its whole field, a window opened over the row as the window's part of it.
+  function ChangedColumns(old, now) {
+    if (old === null) return [0, Columns - 1];
+    let first = 0;
+    while (old[first] === now[first]) ++first;
+    let last = Columns - 1;
+    while (old[last] === now[last]) --last;
+    if (!IsFrame(now[first])) first = PartAround(now, first)[0];
+    if (!IsFrame(now[last])) last = PartAround(now, last)[1];
+    return [first, last];
+  }
+
+  // The highlight bar of a list or a choice: a run of cells in bright text on a colour that
+  // neither the row above nor the row below has there.
+  function Bar() {
+    for (let row = 1; row < Rows - 1; ++row) {
+      let start = 0;
+      while (start < Columns) {
+        const attr = Attribute(row, start);
+        let end = start;
+        while (end + 1 < Columns && Attribute(row, end + 1) === attr) ++end;
+        let stripe = end - start >= 7 && (attr & 0x08) !== 0;
+        for (let column = start; stripe && column <= end; ++column) {
+          stripe = Attribute(row - 1, column) !== attr && Attribute(row + 1, column) !== attr;
+        }
+        const text = stripe ? Speakable(RowText(row).slice(start, end + 1).join("")) : "";
+        if (text !== "") return { row: row, text: text };
+        start = end + 1;
+      }
+    }
+    return null;
+  }
+
+  // Puts into the live region what a screen reader should announce of the screen just
+  // presented: what changed in each row's text, except rows a closing window gave back; in
+  // the text cursor's row, the field it is in; window by window from the left, each top down;
+  // then the hint row, then the bar when it moved or its text changed.
+  function Mirror() {
+    if (glyphs.length === 0) return;
+    const pieces = [];
+    const bar = Bar();
+    for (let row = 0; row < Rows; ++row) {
+      const text = RowText(row);
+      const key = text.join("");
+      if (key === mirrored[row]) continue;
+      const cursorRow = cursor.shape !== CursorHidden && cursor.row === row + 1 &&
+                        cursor.column >= 1 && cursor.column <= Columns;
+      // Typing in a field lays nothing over the row.
+      const stack = under[row];
+      const restored = stack.length > 0 && stack[stack.length - 1] === key;
+      if (restored) stack.pop();
+      else if (mirrored[row] !== null && !(cursorRow && row === mirroredCursorRow)) stack.push(mirrored[row]);
+      if (stack.length > UnderDepth) stack.shift();
+      let [first, last] = cursorRow ? PartAround(text, cursor.column - 1)
+        : ChangedColumns(mirroredCells[row], text);
+      if ((restored && !cursorRow) || (bar && bar.row === row)) last = -1;
+      // Between frames, each part on its own.
+      for (let start = first; start <= last;) {
+        let end = start;
+        while (end <= last && !IsFrame(text[end])) ++end;
+        const part = Speakable(text.slice(start, end).join(""));
+        if (part !== "") pieces.push({ row: row, column: start, text: part });
+        start = end + 1;
+      }
+      mirrored[row] = key;
+      mirroredCells[row] = text;
+    }
+    mirroredCursorRow = cursor.shape !== CursorHidden ? cursor.row - 1 : -1;
+    const order = (piece) => (piece.row === Rows - 1 ? 1e6 : 0) + piece.column * Rows + piece.row;
+    const lines = pieces.sort((a, b) => order(a) - order(b)).map((piece) => piece.text);
+    const barKey = bar ? bar.row + ":" + bar.text : null;
+    if (bar && barKey !== mirroredBar) lines.push(bar.text);
+    mirroredBar = barKey;
+    if (lines.length > 0) Say(lines);
+  }
+
+  function Say(lines) {
+    reader.replaceChildren(...lines.map((line) => {
+      const p = document.createElement("p");
+      p.textContent = line;
+      return p;
+    }));
+  }
 
   // ---- keys ----
 
@@ -318,23 +593,22 @@ var Module = {};
   // Whether the program waits for a key with none typed ahead: the tests type on from there.
   page.waitingForKey = () => keyWaiter !== null && keys.length === 0;
 
+  // The extended keys the game reads; the other function keys stay the browser's.
   const Scan = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
+    F1: 59, F10: 68, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
     ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
   };
-  const ShiftF1 = 84;
-  const Control = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  const Control = { Enter: 13, Escape: 27, Backspace: 8 };
 
-  // The game's code for a keyboard event, or null for a key that stays the browser's (F11,
-  // F12, shortcuts with Ctrl other than Ctrl+C and Ctrl+Y, anything with Alt or Meta).
+  // The game's code for a keyboard event, or null for a key that stays the browser's (Tab,
+  // F2 to F9, F11, F12, Shift with a function key, shortcuts with Ctrl other than Ctrl+C and
+  // Ctrl+Y, anything with Alt or Meta).
   function KeyCode(event) {
     if (event.altKey || event.metaKey) return null;
     const name = event.key;
     if (name in Scan) {
-      if (event.ctrlKey) return null;
-      const scan = Scan[name];
-      return Extended + (event.shiftKey && scan <= Scan.F10 ? scan - Scan.F1 + ShiftF1 : scan);
+      if (event.ctrlKey || (event.shiftKey && name.startsWith("F"))) return null;
+      return Extended + Scan[name];
     }
     if (name in Control) return event.ctrlKey ? null : Control[name];
     if (event.ctrlKey) {
@@ -342,6 +616,10 @@ var Module = {};
       if (letter === "c" || letter === "y") return letter.charCodeAt(0) - 96;
       return null;
     }
+    // The number row types its digits whatever the layout puts there unshifted (the Czech
+    // one puts + e s c r z y a i e): the game's fields take numbers only.
+    const digit = /^Digit([0-9])$/.exec(event.code);
+    if (digit && !event.shiftKey) return digit[1].charCodeAt(0);
     if ([...name].length === 1) return name.codePointAt(0);
     return null;
   }
@@ -368,6 +646,79 @@ var Module = {};
     if (page.running && KeyCode(event) !== null) event.preventDefault();
   });
 
+  // ---- the mouse and touch ----
+
+  // The screen cell under a point of the window, 1-based, or null off the screen.
+  function CellAt(clientX, clientY) {
+    const box = canvas.getBoundingClientRect();
+    const x = ((clientX - box.left) * canvas.width) / box.width;
+    const y = ((clientY - box.top) * canvas.height) / box.height;
+    const column = columnEdges.findIndex((edge) => edge > x);
+    const row = rowEdges.findIndex((edge) => edge > y);
+    if (x < 0 || y < 0 || column < 1 || row < 1) return null;
+    return { column: column, row: row };
+  }
+
+  // As the terminal reports its mouse: a press of the first button or a step of the wheel,
+  // with the cell it came from; the game makes of it a click on a list row or on a key's name.
+  function Report(scan, cell) {
+    if (!page.running) return;
+    const column = cell ? cell.column : 0;
+    const row = cell ? cell.row : 0;
+    Key(Mouse + (row << 16) + (column << 8) + scan);
+  }
+
+  // A wheel's notch is one step, a touchpad's small movements add up to steps.
+  const WheelStepPixels = 48;
+  let wheelSum = 0;
+  canvas.addEventListener("wheel", (event) => {
+    if (!page.running) return;
+    event.preventDefault();
+    const unit = [1, 16, window.innerHeight][event.deltaMode] || 1;
+    const delta = event.deltaY * unit;
+    if (Math.abs(delta) >= WheelStepPixels) wheelSum = Math.sign(delta) * WheelStepPixels;
+    else wheelSum += delta;
+    if (Math.abs(wheelSum) < WheelStepPixels) return;
+    Report(wheelSum > 0 ? ScanWheelDown : ScanWheelUp, CellAt(event.clientX, event.clientY));
+    wheelSum = 0;
+  }, { passive: false });
+
+  // A finger or a pen: a tap is the click, where the touch began; a swipe up or down moves
+  // the list a row for every row of the screen it covers, as the wheel would.
+  let touch = null;
+  canvas.addEventListener("pointerdown", (event) => {
+    if (!page.running || !event.isPrimary) return;
+    const cell = CellAt(event.clientX, event.clientY);
+    if (event.pointerType === "mouse") {
+      if (event.button === 0 && cell) Report(ScanMouseClick, cell);
+      return;
+    }
+    touch = { id: event.pointerId, x: event.clientX, y: event.clientY, cell: cell, steps: 0,
+              moved: false };
+  });
+  canvas.addEventListener("pointermove", (event) => {
+    if (touch === null || event.pointerId !== touch.id) return;
+    const rowHeight = canvas.getBoundingClientRect().height / Rows;
+    const dx = event.clientX - touch.x;
+    const dy = event.clientY - touch.y;
+    if (Math.hypot(dx, dy) > rowHeight / 2) touch.moved = true;
+    const steps = Math.trunc(-dy / rowHeight);
+    for (; touch.steps < steps; ++touch.steps) Report(ScanWheelDown, touch.cell);
+    for (; touch.steps > steps; --touch.steps) Report(ScanWheelUp, touch.cell);
+  });
+  canvas.addEventListener("pointerup", (event) => {
+    if (touch === null || event.pointerId !== touch.id) return;
+    if (!touch.moved && touch.cell) Report(ScanMouseClick, touch.cell);
+    touch = null;
+  });
+  // The browser took the touch over, for zooming or panning.
+  canvas.addEventListener("pointercancel", () => (touch = null));
+  // Zoomed in, a swipe pans the page as usual; at the page's own size it scrolls the list.
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener("resize", () =>
+      canvas.classList.toggle("zoomed", window.visualViewport.scale > 1.01));
+  }
+
   // On a touch screen: a row of the keys the game needs.
   const TouchRow = [
     ["\u2190", Extended + Scan.ArrowLeft], ["\u2191", Extended + Scan.ArrowUp],
@@ -387,7 +738,7 @@ var Module = {};
     touchKeys.appendChild(button);
   }
   function ShowTouchKeys(show) {
-    if (touchKeys.hidden === !show) return;
+    if (page.failure !== null || touchKeys.hidden === !show) return;
     touchKeys.hidden = !show;
     Layout();
   }
@@ -492,31 +843,104 @@ var Module = {};
 
   // ---- runs of the game ----
 
+  // A run ends on a blank screen, as the terminal is left, under the end line.
   page.ended = function (exitCode, failure) {
     page.running = false;
     if (oscillator !== null) page.toneOff();
+    cells.fill(0);
+    cursor = { column: 1, row: 1, shape: CursorHidden };
+    RequestDraw();
     endLine.textContent = failure
       ? "Chyba programu: " + failure
       : exitCode === 130 ? "Hra byla prerusena (Ctrl+C)." : "Konec hry.";
     endPanel.hidden = false;
-    againButton.focus();
+    Say([endLine.textContent]);
+    if (!embedded || document.hasFocus()) againButton.focus();
   };
 
   function Play() {
     endPanel.hidden = true;
     page.running = true;
     keys.length = 0;
-    canvas.focus();
+    mirrored.fill(null);
+    mirroredCells.fill(null);
+    for (const stack of under) stack.length = 0;
+    mirroredCursorRow = -1;
+    mirroredBar = null;
+    if (!embedded) canvas.focus();
     Module.ccall("veloran_play", null, [], [], { async: true });
   }
   againButton.addEventListener("click", Play);
 
+  // ---- starting ----
+
+  if (location.protocol === "file:") {
+    // On Windows the path starts with the drive's letter, /C:/...
+    const folder = decodeURIComponent(location.pathname).replace(/[^/]*$/, "")
+      .replace(/^\/([A-Za-z]:)/, "$1");
+    Failures.disk(folder);
+  } else if (typeof WebAssembly !== "object") {
+    Failures.noWebAssembly();
+  } else if (getComputedStyle(reader).position !== "absolute") {
+    // The page's style sheet did not come: the page would work, but not look, as it should.
+    FailedFile(document.querySelector("link[rel=stylesheet]").href, "style");
+  }
+  // A script of the page that does not load: resource errors reach the window only on their
+  // way down.
+  window.addEventListener("error", (event) => {
+    const element = event.target;
+    if (element instanceof HTMLScriptElement) FailedFile(element.src, "script");
+  }, true);
+
+  // The program's WebAssembly, fetched and started here rather than by the Emscripten script,
+  // so that every way it can fail is told apart.
+  Module.instantiateWasm = function (imports, receive) {
+    if (page.failure !== null) return {};
+    const url = files.wasm;
+    const compile = async (response) => {
+      try {
+        return await WebAssembly.instantiateStreaming(response.clone(), imports);
+      } catch {
+        // served as other than application/wasm, say: from the bytes themselves, then
+        return WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      }
+    };
+    fetch(url, { credentials: "same-origin" }).then(async (response) => {
+      if (!response.ok) return Failures.missing(FileName(url), response.status);
+      try {
+        receive((await compile(response)).instance);
+      } catch (error) {
+        const policy = violations.some((v) => v.blockedURI === "wasm-eval" || v.blockedURI === "eval");
+        if (policy || /Content.Security.Policy|CSP|unsafe-eval/i.test(String(error))) {
+          Failures.wasmPolicy();
+        } else {
+          Failures.broken(FileName(url), String(error));
+        }
+      }
+    }, () => FailedFile(url, "wasm"));
+    return {};
+  };
+  Module.onAbort = (what) => {
+    if (page.failure === null) Failures.broken(FileName(files.program), String(what));
+  };
+
+  // The service worker keeps the site for a reload without the network; where the browser has
+  // none (plain http from another machine, say) the page plays as well, online.
+  if (page.failure === null && "serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("service_worker.js").catch(() => {});
+  }
+
   // The program may start once both the WebAssembly and the font are there.
-  const fontReady = new FontFace("VeloranMono", "url(DejaVuSansMono.ttf)")
-    .load()
-    .then((font) => document.fonts.add(font));
+  const fontReady = page.failure !== null ? Promise.reject() :
+    new FontFace("VeloranMono", `url(${files.font})`).load().then(
+      (font) => document.fonts.add(font),
+      (error) => {
+        FailedFile(files.font, "font", String(error));
+        throw error;
+      });
   const programReady = new Promise((resolve) => (Module.onRuntimeInitialized = resolve));
   Promise.all([fontReady, programReady]).then(() => {
+    if (page.failure !== null) return;
     const rgb = Module.HEAPU8.subarray(Module._veloran_palette(), Module._veloran_palette() + 48);
     palette = [];
     for (let i = 0; i < 16; ++i) {
@@ -526,11 +950,13 @@ var Module = {};
     const table = Module._veloran_glyphs() >> 2;
     glyphs = Array.from(Module.HEAPU32.subarray(table, table + 256), (u) =>
       String.fromCodePoint(u));
+    loading.hidden = true;
+    display.hidden = false;
     ShowTouchKeys(coarse.matches);
     Layout();
     window.addEventListener("resize", Layout);
     Play();
-  });
+  }, () => {});
 
   Module.page = page;
   window.veloranPage = page;

@@ -1,5 +1,5 @@
-# One wave from Python against veloran-lab: the standard course round by round as it prints it,
-# and the random courses of its samples, course for course.
+# One wave from Python against veloran-lab: courses round by round as it prints them, and the
+# random courses of its samples, course for course and order for order.
 import re
 
 import pandas as pd
@@ -18,14 +18,22 @@ STRATEGIES = [
 ]
 
 
+# The standard course, and random courses of three to six rounds ending with nothing or millions.
+PRINTED_COURSES = [None, "22:20:32.01", "00:00:00.00", "13:37:00.42", "00:00:02.79"]
+
+
 def printed_wave(text):
-    """The standard course as veloran-lab run prints it, read back: the orders, the points left
-    after each round, the rounds, the result table and the total."""
+    """A course as veloran-lab run prints it round by round, read back: the orders, the points
+    left after each round, the result table, the total, the end and the seed."""
     orders, left, holdings = [], {}, []
-    total = ending = None
+    total = ending = seed = None
     section = None
     for line in text.splitlines():
-        if m := re.fullmatch(r"Round (\d+)", line):
+        if m := re.fullmatch(r"The course of [\d:.]+ \(seed (\d+)\), round by round:", line):
+            seed = int(m[1])
+        elif line == "The standard course, round by round:":
+            seed = 123456789
+        elif m := re.fullmatch(r"Round (\d+)", line):
             section, round_number = "round", int(m[1])
         elif m := re.fullmatch(r"  Points left after the orders: \d+, after the clearing: (\d+)", line):
             left[round_number] = int(m[1])
@@ -44,20 +52,21 @@ def printed_wave(text):
             fields = line[22:].split()
             if len(fields) == 5 and fields[0].isdigit():
                 holdings.append((line[2:22].rstrip(), *map(float, fields)))
-    return orders, left, holdings, total, ending
+    return orders, left, holdings, total, ending, seed
 
 
+@pytest.mark.parametrize("clock", PRINTED_COURSES)
 @pytest.mark.parametrize("text", STRATEGIES)
-def test_the_standard_course_is_the_wave_veloran_lab_prints(lab, tmp_path, text):
+def test_a_course_is_the_wave_veloran_lab_prints_round_by_round(lab, tmp_path, text, clock):
     path = tmp_path / "strategy.txt"
     path.write_text(text)
-    process = lab("run", path)
+    process = lab("run", path, *(["--clock", clock] if clock else []))
     assert process.returncode == 0, process.stderr
-    orders, left, holdings, total, ending = printed_wave(process.stdout)
+    orders, left, holdings, total, ending, seed = printed_wave(process.stdout)
 
-    wave = veloran.play(veloran.Strategy(text))
+    wave = veloran.play(veloran.Strategy(text), clock=clock)
     assert (wave.round_count, wave.end) == ending
-    assert wave.clock is None and wave.seed == 123456789
+    assert (wave.clock, wave.seed) == (clock, seed)
     assert wave.points == total[0]
     assert abs(wave.crowns - total[1]) <= 0.5
     rounds = wave.rounds
@@ -82,12 +91,19 @@ def test_random_courses_are_the_waves_of_veloran_lab_samples(lab, tmp_path, text
     path = tmp_path / "strategy.txt"
     path.write_text(text)
     strategy = veloran.Strategy(text)
-    for course, clock, seed, points, crowns, rounds, end in csv_rows(
-            lab("run", path, "--course", "random", "--waves", 150, "--seed", 7, "--csv", "-")):
+    sample = ["--course", "random", "--waves", 150, "--seed", 7, "--csv", "-"]
+    orders = {}
+    for row in csv_rows(lab("run", path, *sample, "--rounds")):
+        orders.setdefault(row[1], []).append(tuple(int(x) for x in row[4:]))
+    for course, clock, seed, points, crowns, rounds, end in csv_rows(lab("run", path, *sample)):
         wave = veloran.play(strategy, clock=clock)
         assert (wave.clock, wave.seed) == (clock, int(seed))
         assert (wave.points, f"{wave.crowns:.2f}", wave.round_count, wave.end) == (
             int(points), crowns, int(rounds), END[end]), f"course {course} at {clock}"
+        r = wave.rounds
+        assert list(zip(r["round"], r.enterprise, r.block_shares, r.block_points, r.order,
+                        r.shares, r.accepted.astype(int), r.remaining_points)) == orders.get(
+                            clock, []), f"course {course} at {clock}"
         by_index = veloran.play(strategy, index=clock_index(clock))
         assert (by_index.seed, by_index.points, by_index.crowns) == (
             wave.seed, wave.points, wave.crowns)

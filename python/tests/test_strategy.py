@@ -15,6 +15,8 @@ BAD = [
     "on-refusal: sometimes\n",
     "buy everything\n",
     "round 2-1: Banka 300\n",
+    "",
+    "# nothing but a comment\n",
 ]
 
 
@@ -25,13 +27,16 @@ def test_faults_are_placed_as_the_command_line_places_them(lab, tmp_path, text):
     process = lab("run", path)
     assert process.returncode == 2
     where = process.stderr.splitlines()[0]
-    assert where.startswith(f"{path}:")
     with pytest.raises(veloran.StrategyError) as caught:
         veloran.Strategy(text)
     error = caught.value
     assert isinstance(error, ValueError)
-    assert where == f"{path}:{error.line}:{error.column}: {error.message}"
-    assert str(error) == f"{error.line}:{error.column}: {error.message}"
+    if error.line:
+        assert where == f"veloran-lab: {path}:{error.line}:{error.column}: {error.message}"
+        assert str(error) == f"{error.line}:{error.column}: {error.message}"
+    else:  # a fault of the whole text has no place in it
+        assert where == f"veloran-lab: {path}: {error.message}"
+        assert str(error) == error.message
 
 
 def test_a_strategy_reads_back_from_its_text_and_travels_by_pickle():

@@ -19,6 +19,7 @@
 #include "core/enterprise_table.h"
 #include "game/game_flow.h"
 #include "game/game_records.h"
+#include "game/key_hints.h"
 #include "game/opening_screens.h"
 #include "platform/cp437.h"
 #include "platform/headless_backend.h"
@@ -99,23 +100,6 @@ int HintVariant(Shown s) {
     default:
       return 8;
   }
-}
-
-// The eight hint lines written out by hand, segment by segment, highlighted first.
-const std::vector<std::string_view>& HintSegments(int variant) {
-  static const std::array<std::vector<std::string_view>, 8> lines{{
-      {" F10,Esc", " konec,", "     jina klavesa", " pokracovani"},
-      {" PgUp,PgDn", " listovani,", " Esc", " navrat,pokracovani,", "      F10", " konec hry"},
-      {"\x18\x19", " nastaveni,", " Enter", " volba,", "       F10", " konec hry"},
-      {"\x18\x19", " nastaveni", " PgUp,PgDn", " listovani", " Enter", " volba", " Esc",
-       " konec objednavek", " F10", " konec hry"},
-      {"cislice,\x1b\x1a,Del,Ins,Bcksp", " editace,", " Enter", " konec editace,", " Esc",
-       " navrat", " F10", " konec hry"},
-      {" F10", " konec hry,", "    jina klavesa", " pokracovani"},
-      {" libovolna klavesa", " pokracovani"},
-      {},
-  }};
-  return lines[static_cast<std::size_t>(variant - 1)];
 }
 
 std::string RowBytes(int row) {
@@ -201,7 +185,7 @@ void CheckHintRow(Shown shown) {
   const int variant = HintVariant(shown);
   int column = 1;
   bool highlighted = false;
-  for (std::string_view segment : HintSegments(variant)) {
+  for (std::string_view segment : KeyHintSegments(static_cast<KeyHints>(variant))) {
     highlighted = !highlighted;
     const std::uint8_t attr = highlighted ? 0x0F : 0x07;
     for (char ch : segment) {
@@ -348,7 +332,7 @@ void ResetProgram(Run& run) {
   InstallBackend(&run.backend);
   InitKit();
   InitWindows();
-  run.backend.SetClock(ClockTime{13, 37, 42, 17});
+  run.backend.SetClock(13, 37, 42, 17);
   run.backend.OnReadKey = OnKeyRead;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a fuzzer (preset "fuzz") and runs it for a while: "game" plays the whole game with
-# key sequences, "terminal_keys" feeds raw terminal bytes to the terminal's key reading.
-# Usage: tests/fuzz/run_fuzzer.sh [seconds] [game|terminal_keys]   (default 60, game)
+# key sequences, "terminal_keys" feeds raw terminal bytes to the terminal's key reading, "strategy"
+# any text to the strategy lab's language.
+# Usage: tests/fuzz/run_fuzzer.sh [seconds] [game|terminal_keys|strategy]   (default 60, game)
 # New inputs go to build/fuzz/<fuzzer>-corpus, anything found to build/fuzz/<fuzzer>-findings.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -11,7 +12,8 @@ fuzzer="${2:-game}"
 case "$fuzzer" in
   # A game needs long key sequences to get far, so inputs may be long from the start.
   game) seeds=tests/fuzz/corpus; options=(-max_len=2048 -len_control=0 -timeout=20) ;;
-  terminal_keys) seeds=tests/fuzz/terminal_corpus; options=(-max_len=512 -timeout=10) ;;
+  terminal_keys) seeds=tests/fuzz/terminal_corpus; options=(-max_len=2048 -timeout=10) ;;
+  strategy) seeds=tests/fuzz/strategy_corpus; options=(-max_len=4096 -timeout=10) ;;
   *) echo "unknown fuzzer: $fuzzer" >&2; exit 2 ;;
 esac
 cmake --preset fuzz >/dev/null

@@ -1,59 +1,67 @@
-// Raw terminal bytes through the terminal backend's own key reading: curses' keypad on a real
-// curses screen (its input a pipe), then the decoder of what curses leaves. The first byte
-// picks the terminal type. After the fuzzer's bytes come Ctrl+A and a Z: whatever the bytes were,
-// the reading must have found its feet again and give those two keys last, and every key must
-// be well formed (a character, or 0 and a scan code).
+// Raw terminal bytes through the terminal backend's key decoder, with the key strings of a real
+// terminal description. The first byte picks the terminal type and how the bytes fall into
+// reads, and how far apart in time. After the fuzzer's bytes, and time enough for every wait,
+// come Ctrl+A and a Z in a read of their own: whatever the bytes were, the decoding must have
+// found its feet again and give those two keys last, typed rather than pasted; every key must
+// be well formed (a character, or 0 and a scan code) and every mouse report on a real cell.
 
 #include <curses.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/curses_terminal.h"
 #include "platform/key_decoding.h"
 
 namespace veloran {
 namespace {
 
-struct Terminal {
-  SCREEN* Screen = nullptr;
-  int Write = -1;
-};
-
-Terminal Open(const char* type) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
-  FILE* in = fdopen(fds[0], "r");
+// The description's key strings, read as the game reads them.
+std::vector<DescribedKey> KeysOf(const char* type) {
   FILE* out = std::fopen("/dev/null", "w");
-  Terminal terminal{newterm(type, out, in), fds[1]};
-  if (terminal.Screen == nullptr) std::abort();
-  set_term(terminal.Screen);
-  raw();
-  noecho();
-  CursesKeyInput::Prepare();
-  set_escdelay(1);  // the bytes are all there before the reading starts
-  return terminal;
+  FILE* in = std::fopen("/dev/null", "r");
+  SCREEN* screen = newterm(type, out, in);
+  if (screen == nullptr) std::abort();
+  set_term(screen);
+  WINDOW* pad = newpad(1, 1);
+  keypad(pad, TRUE);
+  std::vector<DescribedKey> keys = DescribedKeys();
+  delwin(pad);
+  endwin();
+  delscreen(screen);
+  std::fclose(out);
+  std::fclose(in);
+  return keys;
 }
 
-void CheckKeys(const std::vector<KeyPress>& keys, const char* where) {
-  for (const KeyPress& key : keys) {
-    if ((key.Char == 0) == (key.Scan == 0)) {
-      std::fprintf(stderr, "%s: a key with character %d and scan code %d\n", where, key.Char,
-                   key.Scan);
-      std::abort();
+[[noreturn]] void Fail(const char* what, int first, int second) {
+  std::fprintf(stderr, "%s (%d, %d)\n", what, first, second);
+  std::abort();
+}
+
+void Check(const std::vector<TerminalEvent>& events) {
+  for (const TerminalEvent& event : events) {
+    if (event.What == TerminalEvent::Kind::Key) {
+      const KeyPress key = event.Key;
+      if ((key.Char == 0) == (key.Scan == 0))
+        Fail("a key with both or neither", key.Char, key.Scan);
+      if (key.Paste != 0 && (key.Char < 0x20 || key.Char == 0x7F)) {
+        Fail("a control key in a paste", key.Char, key.Scan);
+      }
+    } else if (event.What != TerminalEvent::Kind::Ready && (event.Column < 1 || event.Row < 1)) {
+      Fail("a mouse report off the terminal", event.Column, event.Row);
     }
   }
-  if (keys.size() < 2 || keys[keys.size() - 2].Char != 0x01 || keys.back().Char != 'Z') {
-    std::fprintf(stderr, "%s: Ctrl+A and Z did not come out last\n", where);
-    std::abort();
+  const std::size_t n = events.size();
+  if (n < 2 || events[n - 2].What != TerminalEvent::Kind::Key || events[n - 2].Key.Char != 0x01 ||
+      events[n - 1].What != TerminalEvent::Kind::Key || events[n - 1].Key.Char != 'Z' ||
+      events[n - 2].Key.Paste != 0 || events[n - 1].Key.Paste != 0) {
+    Fail("Ctrl+A and Z did not come out last, typed", static_cast<int>(n), 0);
   }
 }
 
@@ -63,29 +71,31 @@ void CheckKeys(const std::vector<KeyPress>& keys, const char* where) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace veloran;
   static const bool localeSet = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
-  static Terminal terminals[] = {Open("xterm-256color"), Open("screen"), Open("linux")};
+  static const std::vector<DescribedKey> terminals[] = {KeysOf("xterm-256color"), KeysOf("screen"),
+                                                        KeysOf("linux"), KeysOf("putty")};
   (void)localeSet;
   if (size == 0 || size > 4096) return 0;
-  std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  bytes += "\x01Z";
+  const std::uint8_t shape = data[0];
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  // The decoder alone, one byte at a time.
-  KeyDecoder decoder;
-  std::vector<KeyPress> keys;
-  for (const char c : bytes) decoder.Feed(static_cast<unsigned char>(c), "", keys);
-  decoder.Idle(keys);
-  CheckKeys(keys, "decoder");
-
-  // Through curses.
-  const Terminal& terminal = terminals[data[0] % 3];
-  set_term(terminal.Screen);
-  if (write(terminal.Write, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::abort();
+  KeyDecoder decoder(terminals[shape % 4]);
+  std::vector<TerminalEvent> events;
+  // Reads of 1 to 16 bytes; from every fourth on, a gap longer than the escape delay, and
+  // every eighth one longer than a sequence may pause.
+  const std::size_t readSize = 1 + (shape >> 2) % 16;
+  std::int64_t now = 0;
+  std::size_t reads = 0;
+  for (std::size_t at = 0; at < bytes.size(); at += readSize) {
+    ++reads;
+    now += (shape & 0x40) == 0 ? 1 : (reads % 8 == 0 ? 150 : (reads % 4 == 0 ? 40 : 2));
+    decoder.Feed(bytes.substr(at, readSize), now, events);
+    if (decoder.Deadline() >= 0 && decoder.Deadline() <= now) decoder.Idle(now, events);
   }
-  CursesKeyInput input;
-  keys.clear();
-  while (input.Next(keys) != CursesKeyInput::Got::Nothing) {
-  }
-  CheckKeys(keys, "curses");
+  now += 10'000;
+  decoder.Idle(now, events);
+  decoder.Feed("\x01Z", now, events);
+  now += 10'000;
+  decoder.Idle(now, events);
+  Check(events);
   return 0;
 }

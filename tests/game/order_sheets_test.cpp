@@ -166,6 +166,23 @@ TEST_F(OrderSheetTest, TypedSemicolonAndDActAsF1AndF10) {
   }
 }
 
+TEST_F(OrderSheetTest, APasteOnTheSheetIsDroppedWhole) {
+  keys().TypeExtended(ScanDown);
+  keys().Paste("Drubezarske zavody; a\r");
+  keys().TypeExtended(ScanDown);
+  keys().Type(KeyEsc);
+  FirstRoundOrderSheet(game);
+  // The paste is passed over at its first character, and nothing opened.
+  ASSERT_EQ(screens.size(), 4u);
+  for (const ScreenMemory& s : screens) {
+    EXPECT_FALSE(ScreenShows(s, "Ekonomicke")) << TextOf(s, 25, 1, 79);
+    EXPECT_FALSE(ScreenShows(s, "Opravdu chcete ukoncit hru"));
+    EXPECT_EQ(TextOf(s, 25, 1, 79), SheetHints);
+  }
+  EXPECT_EQ(screens[3].Read(42, 7).Attr, 0x0F);  // the bar two rows down
+  EXPECT_EQ(keys().PendingKeys(), 0u);
+}
+
 // Round 2 onwards, set up by hand so that every column shows something of its own.
 class LaterSheetTest : public OrderSheetTest {
  protected:

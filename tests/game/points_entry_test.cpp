@@ -146,6 +146,44 @@ TEST_F(PointsEntryTest, TypedSemicolonAndDAreNotF1AndF10) {
   }
 }
 
+// A paste is text: the field takes its digits up to its width and refuses the rest once, with
+// one warble; no character of it is a command.
+TEST_F(PointsEntryTest, APasteTypesWhatTheFieldTakesAndRefusesTheRestOnce) {
+  const auto countWarbles = [this] {
+    int high = 0;
+    for (const BackendEvent& e : keys().Events()) {
+      high += e == BackendEvent{BackendEvent::ToneOn, 1100} ? 1 : 0;
+    }
+    return high / 3;  // three high tones a warble
+  };
+  keys().Paste("D;3 0\r0\x1b");
+  keys().Type(KeyEnter);
+  EXPECT_EQ(Enter(0, 100), 300);
+  EXPECT_EQ(countWarbles(), 0);
+  for (const auto& shown : screens) {
+    EXPECT_FALSE(ScreenShows(shown, "Ekonomicke udaje"));
+    EXPECT_FALSE(ScreenShows(shown, "Opravdu chcete ukoncit hru"));
+  }
+
+  // Three and 199 zeros: 3000, refused as more than there is, not silently 0.
+  keys().ClearEvents();
+  boxes.clear();
+  keys().Paste("3" + std::string(199, '0'));
+  keys().Paste("5");  // a paste of its own, refused on its own
+  keys().TypeText("\x08\r");
+  EXPECT_EQ(Enter(0, 100), 300);
+  EXPECT_EQ(countWarbles(), 2);
+  ASSERT_EQ(boxes.size(), 0u);
+  EXPECT_EQ(keys().PendingKeys(), 0u);
+
+  keys().ClearEvents();
+  keys().Paste("3" + std::string(199, '0'));
+  keys().TypeText("\r\x1b");
+  EXPECT_EQ(Enter(0, 100), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(NotAvailable), std::string::npos);
+}
+
 TEST_F(PointsEntryTest, F1AndRefusedF10KeepTheTypedText) {
   keys().TypeText("30");
   keys().TypeExtended(ScanF1);

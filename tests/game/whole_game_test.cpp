@@ -152,7 +152,7 @@ class WholeGameTest : public ::testing::Test {
   WholeGameTest() {
     FillWithPattern();
     before = Screen();
-    keys().SetClock(ClockTime{13, 45, 12, 34});
+    keys().SetClock(13, 45, 12, 34);
   }
   HeadlessBackend& keys() { return screen_.Keys(); }
 

@@ -52,6 +52,12 @@ TEST(LabEngine, FirstRoundOrdersOfTheStandardCourse) {
       {"on-refusal: skip\nround 1: Banka 600, Pivovar 600", {{1, 600}}},
       {"on-refusal: all-left\nround 1: Banka 600, Pivovar 600", {{1, 600}, {11, 300}}},
       {"round 1: Banka 2 blocks, Banka 1 block", {{1, 900}}},
+      // A second order for an enterprise is typed as the total, in place of the first entry.
+      {"round 1: Banka 200, Banka 100", {{1, 300}}},
+      {"round 1: Banka 700, Banka 200", {{1, 900}}},
+      {"on-refusal: skip\nround 1: Banka 200, Banka 400", {{1, 600}}},
+      {"round 1: Banka 600, Pivovar 300, Banka 300", {{1, 600}, {11, 300}}},
+      {"round 1: Banka 300\nthen: most-shares-per-point\nround 1: Banka 100", {{1, 900}}},
       {"on-refusal: skip\nround 1: Banka 4 blocks", {}},
       {"round 1: Banka 50%", {{1, 300}}},
       {"round 1: Banka all, Pivovar all", {{1, 900}}},
@@ -113,13 +119,47 @@ TEST(LabEngine, TheOutcomeOfAWave) {
   EXPECT_EQ(g.RemainingPoints, FromInt(400));
 }
 
-TEST(LabEngine, ToDoubleIsExact) {
-  EXPECT_EQ(ToDouble(FromInt(0)), 0.0);
-  EXPECT_EQ(ToDouble(FromInt(-7)), -7.0);
-  EXPECT_EQ(ToDouble(FromInt(2147483647)), 2147483647.0);
-  EXPECT_EQ(ToDouble(Real6::FromRatio(1, 4)), 0.25);
-  EXPECT_EQ(ToDouble(Real6::FromRatio(-3, 2)), -1.5);
-  EXPECT_NEAR(ToDouble(Real6::FromRatio(300, 23)), 300.0 / 23.0, 300.0 / 23.0 * 0x1p-39);
+// Another source of orders, as a program outside the language would write one: it sees the
+// sheet and enters points, and the sheet books them as the game does.
+struct ThreeBanksThenFollow : OrderSource {
+  std::vector<OrderRefusal> Verdicts;
+  void PlaceOrders(OrderSheet& sheet) override {
+    if (sheet.Round() == 1) {
+      Verdicts.push_back(sheet.Enter(1, 250));   // not a whole number of blocks
+      Verdicts.push_back(sheet.Enter(1, 2000));  // more than the points left
+      Verdicts.push_back(sheet.Enter(1, 300));
+      Verdicts.push_back(sheet.Enter(4, 600));
+      Verdicts.push_back(sheet.Enter(4, 300));  // a second entry replaces the first
+      return;
+    }
+    for (int s = 1; s <= EnterpriseCount; ++s) {
+      if (sheet.LastOrder(s) == 0 || sheet.State().Refused[s]) continue;
+      const int points =
+          std::min(sheet.LastOrder(s), sheet.PointsLeft()) / sheet.Block(s) * sheet.Block(s);
+      if (points > 0) sheet.Enter(s, points);
+    }
+  }
+};
+
+TEST(LabEngine, AnySourceOfOrdersBooksAsTheLanguageDoes) {
+  ThreeBanksThenFollow source;
+  SheetRecorder own;
+  GameState g;
+  const WaveOutcome outcome = PlayWave(source, StandardSeed, g, &own);
+  EXPECT_EQ(source.Verdicts,
+            (std::vector<OrderRefusal>{OrderRefusal::NotBlockMultiple,
+                                       OrderRefusal::NotEnoughPoints, OrderRefusal::Accepted,
+                                       OrderRefusal::Accepted, OrderRefusal::Accepted}));
+  const SheetRecorder language =
+      Play("round 1: Banka 300, Automobilka 300\nround 2+: follow-accepted");
+  EXPECT_EQ(own.Rounds, language.Rounds);
+  GameState h;
+  EXPECT_EQ(
+      outcome.Record.Points,
+      PlayWave(ParseStrategy("round 1: Banka 300, Automobilka 300\nround 2+: follow-accepted"),
+               StandardSeed, h)
+          .Record.Points);
+  EXPECT_TRUE(g == h);
 }
 
 }  // namespace

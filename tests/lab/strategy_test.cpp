@@ -59,7 +59,16 @@ TEST(StrategyLanguage, WritesBackWhatItReads) {
       "round 2-4: cheapest 3, follow-accepted\nround 5+: Sklarny 50%, Banka all\n"
       "hold until round 3\n");
   EXPECT_EQ(ParseStrategy(FormatStrategy(s)), s);
-  EXPECT_EQ(ParseStrategy(""), Strategy{});
+}
+
+TEST(StrategyLanguage, AByteOrderMarkIsNoPartOfTheText) {
+  EXPECT_EQ(ParseStrategy("\xEF\xBB\xBFround 1: Banka 300"), ParseStrategy("round 1: Banka 300"));
+  try {
+    ParseStrategy("\xEF\xBB\xBFround 1: Bnka 300");
+    ADD_FAILURE() << "accepted";
+  } catch (const StrategyError& e) {
+    EXPECT_EQ(e.Column(), 10);  // counted after the mark
+  }
 }
 
 TEST(StrategyLanguage, FindsEnterprisesByNameOrNumber) {
@@ -106,6 +115,15 @@ TEST(StrategyLanguage, AMalformedLineNamesItsLineAndColumn) {
       {"hold until round 1", 1, 18, "round 2 or later"},
       {"hold until round", 1, 1, "hold until round N"},
       {"round 1: Banka 300\nround 2: Banka 300, Zelezarny 5 bloks", 2, 33, "expected points"},
+      // No rule at all is no strategy; the whole text is at fault, not a line.
+      {"", 0, 0, "every round: hold"},
+      {"# only a comment\n\n   \n", 0, 0, "no rule"},
+      {"name: nothing but a name", 0, 0, "no rule"},
+      // What cannot be seen is shown, and a long piece cut short.
+      {"round 1: Ba\x01nka 300", 1, 10, "\"Ba\\x01nka\""},
+      {"round 1: Banka 3\x7f", 1, 16, "\"3\\x7f\""},
+      {"round 1: Banka xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", 1, 16,
+       "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
   };
   for (const Case& c : cases) {
     try {

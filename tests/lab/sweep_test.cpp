@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numeric>
+#include <set>
 #include <sstream>
 
 #include "lab/report.h"
-#include "lab/search.h"
 #include "lab/stats.h"
 
 namespace veloran::lab {
@@ -18,53 +21,236 @@ const char* const kStrategies[] = {
     "round 1: Sklarny 50%\nround 2+: follow-accepted\nthen: most-shares-per-point",
 };
 
+std::vector<Strategy> Strategies() {
+  std::vector<Strategy> out;
+  for (const char* text : kStrategies) out.push_back(ParseStrategy(text));
+  return out;
+}
+
+// Every course's outcomes as the sweep hands them to a writer, to hold its figures against.
+struct Collector : CourseWriter {
+  void Format(std::string&, std::uint64_t k, const std::vector<WaveOutcome>& outcomes,
+              const std::vector<std::vector<RoundRecord>>&) const override {
+    const std::lock_guard lock(mutex);
+    for (std::size_t s = 0; s < outcomes.size(); ++s) Seen[{k, s}] = outcomes[s].Record;
+  }
+  void Write(const std::string&) override {}
+  mutable std::mutex mutex;
+  mutable std::map<std::pair<std::uint64_t, std::size_t>, WaveRecord> Seen;
+};
+
 struct Reports {
+  std::string Text;
   std::string Json;
   std::string Csv;
 };
 
-Reports Sweep(const CourseSet& courses, unsigned threads) {
-  std::vector<Strategy> strategies;
-  for (const char* text : kStrategies) strategies.push_back(ParseStrategy(text));
-  const SweepResult sweep = RunSweep(strategies, courses, threads);
+Reports Sweep(const CourseSet& courses, unsigned threads, bool rounds) {
+  const std::vector<Strategy> strategies = Strategies();
+  std::ostringstream json;
+  std::ostringstream csv;
+  JsonReport jsonReport(json, courses, rounds);
+  CsvReport csvReport(csv, courses, {"s0", "s1", "s2"}, rounds);
+  SweepOptions options;
+  options.Threads = threads;
+  options.Writers = {&jsonReport, &csvReport};
+  SweepResult sweep = RunSweep(strategies, courses, options);
   EXPECT_EQ(sweep.Played, courses.Count);
   EXPECT_FALSE(sweep.Interrupted);
+  const RunInfo run{courses, sweep.Played, false, 3000, {"veloran-lab", "test"}};
   std::vector<Played> played;
   for (std::size_t i = 0; i < strategies.size(); ++i) {
-    played.push_back({"s" + std::to_string(i), kStrategies[i], Summarise(sweep.Runs[i], 3000)});
+    played.push_back({"s" + std::to_string(i), kStrategies[i],
+                      Summarise(sweep.Tally.Strategies[i], IsSample(courses, sweep.Played), 3000)});
   }
-  std::vector<std::vector<PairScore>> beats(played.size(), std::vector<PairScore>(played.size()));
-  for (std::size_t i = 0; i < played.size(); ++i) {
-    for (std::size_t j = 0; j < played.size(); ++j) {
-      beats[i][j] = ComparePair(sweep.Runs[i], sweep.Runs[j]);
-    }
-  }
-  std::ostringstream csv;
-  WriteCsv(csv, played, sweep, courses);
-  return {JsonReport(played, beats, courses, sweep, 3000), csv.str()};
+  jsonReport.Finish(played, sweep.Tally.Pairs, run);
+  std::ostringstream text;
+  PrintComparison(text, played, sweep.Tally.Pairs, run);
+  return {text.str(), json.str(), csv.str()};
 }
 
 TEST(LabSweep, TheThreadCountChangesNothing) {
   for (const CourseSet& courses : {RandomCourses(1500, 5), EveryClock(1000)}) {
-    const Reports one = Sweep(courses, 1);
-    const Reports many = Sweep(courses, 5);
-    EXPECT_EQ(one.Json, many.Json);
-    EXPECT_EQ(one.Csv, many.Csv);
+    for (const bool rounds : {false, true}) {
+      const Reports one = Sweep(courses, 1, rounds);
+      const Reports many = Sweep(courses, 5, rounds);
+      EXPECT_EQ(one.Text, many.Text);
+      EXPECT_EQ(one.Json, many.Json);
+      EXPECT_EQ(one.Csv, many.Csv);
+    }
   }
+}
+
+TEST(LabSweep, TheCsvAndTheRoundsAreInCourseOrder) {
+  const Reports plain = Sweep(EveryClock(700), 4, false);
+  std::istringstream rows(plain.Csv);
+  std::string row;
+  std::getline(rows, row);
+  EXPECT_EQ(row.rfind("course,clock,seed,s0 points,s0 kcs,s0 rounds,s0 end,s1 points", 0), 0u);
+  for (std::uint64_t k = 0; std::getline(rows, row); ++k) {
+    ASSERT_EQ(row.substr(0, row.find(',')), std::to_string(k));
+  }
+  const Reports rounds = Sweep(EveryClock(700), 4, true);
+  std::istringstream orders(rounds.Csv);
+  std::getline(orders, row);
+  EXPECT_EQ(row,
+            "course,clock,seed,strategy,round,enterprise,block_shares,block_points,order_points,"
+            "order_shares,accepted,points_left");
+  std::uint64_t last = 0;
+  int count = 0;
+  while (std::getline(orders, row)) {
+    const std::uint64_t k = std::stoull(row.substr(0, row.find(',')));
+    ASSERT_GE(k, last);
+    last = k;
+    ++count;
+  }
+  EXPECT_GT(count, 700 * 3);  // three orders of round 1 of s0 on every course at least
+  EXPECT_NE(rounds.Json.find("\"waves\": [\n    {\"clock\":\"00:00:00.00\",\"course\":0,"),
+            std::string::npos);
+  EXPECT_NE(rounds.Json.find("\"block_points\""), std::string::npos);
 }
 
 TEST(LabSweep, StoppingKeepsWhatWasPlayed) {
   std::atomic<bool> stop{false};
-  const SweepResult sweep = RunSweep(
-      {ParseStrategy("round 1: Banka 300")}, EveryClock(), 2,
-      [&](std::uint64_t, std::uint64_t) { stop = true; }, &stop);
+  Collector seen;
+  SweepOptions options;
+  options.Threads = 2;
+  options.Stop = &stop;
+  options.Progress = [&](std::uint64_t played, std::uint64_t) { stop = played > 0; };
+  options.Writers = {&seen};
+  const CourseSet courses = EveryClock(1000000);
+  const SweepResult sweep = RunSweep({ParseStrategy("round 1: Banka 300")}, courses, options);
   EXPECT_TRUE(sweep.Interrupted);
-  EXPECT_LT(sweep.Played, kClockTimes);
-  const auto played = static_cast<std::uint64_t>(
-      std::count_if(sweep.Runs[0].Records.begin(), sweep.Runs[0].Records.end(),
-                    [](const WaveRecord& r) { return r.Rounds != 0; }));
-  EXPECT_EQ(played, sweep.Played);
-  EXPECT_EQ(Summarise(sweep.Runs[0]).Waves, sweep.Played);
+  EXPECT_LT(sweep.Played, courses.Count);
+  ASSERT_GT(sweep.Played, 0u);
+  EXPECT_EQ(sweep.Tally.Strategies[0].Waves, sweep.Played);
+  ASSERT_EQ(seen.Seen.size(), sweep.Played);  // the first so many courses, each once
+  EXPECT_EQ(seen.Seen.rbegin()->first.first, sweep.Played - 1);
+}
+
+// The figures of a sweep, held against every course's outcome sorted and added up by hand.
+TEST(LabStats, FiguresOfASweepAreThoseOfEveryCourse) {
+  const CourseSet courses = RandomCourses(6000, 3);
+  SweepOptions options;
+  Collector seen;
+  options.Writers = {&seen};
+  SweepResult sweep = RunSweep(Strategies(), courses, options);
+  for (std::size_t s = 0; s < 3; ++s) {
+    std::vector<std::int32_t> points;
+    std::vector<double> kcs;
+    for (std::uint64_t k = 0; k < courses.Count; ++k) {
+      points.push_back(seen.Seen.at({k, s}).Points);
+      kcs.push_back(seen.Seen.at({k, s}).Crowns);
+    }
+    const Summary f = Summarise(sweep.Tally.Strategies[s], true, 3000);
+    EXPECT_TRUE(f.Sample);
+    EXPECT_NEAR(
+        f.MeanPoints.Value,
+        std::accumulate(points.begin(), points.end(), 0.0) / static_cast<double>(points.size()),
+        1e-9);
+    const double kcsMean =
+        std::accumulate(kcs.begin(), kcs.end(), 0.0) / static_cast<double>(kcs.size());
+    EXPECT_NEAR(f.MeanCrowns.Value, kcsMean, 1e-6);
+    double squares = 0;
+    for (double x : kcs) squares += (x - kcsMean) * (x - kcsMean);
+    EXPECT_NEAR(f.SdCrowns, std::sqrt(squares / static_cast<double>(kcs.size())), 1e-3);
+    std::vector<std::int32_t> sortedPoints = points;
+    std::sort(sortedPoints.begin(), sortedPoints.end());
+    std::vector<double> sortedKcs = kcs;
+    std::sort(sortedKcs.begin(), sortedKcs.end());
+    for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+      const PercentileRanks r = RanksOfPercentile(points.size(), kPercentiles[i]);
+      EXPECT_EQ(f.PointsPercentile[i].Value, sortedPoints[r.Rank - 1]);
+      EXPECT_EQ(f.PointsPercentile[i].Range->Low, sortedPoints[r.Low - 1]);
+      EXPECT_EQ(f.PointsPercentile[i].Range->High, sortedPoints[r.High - 1]);
+      EXPECT_EQ(f.CrownsPercentile[i].Value, sortedKcs[r.Rank - 1]);
+      EXPECT_EQ(f.CrownsPercentile[i].Range->Low, sortedKcs[r.Low - 1]);
+    }
+    const auto best = std::max_element(points.begin(), points.end());
+    EXPECT_EQ(f.Best.Points, *best);
+    EXPECT_EQ(f.Best.Course, static_cast<std::uint64_t>(best - points.begin()));  // the first
+    EXPECT_EQ(f.BestTies,
+              static_cast<std::uint64_t>(std::count(points.begin(), points.end(), *best)));
+    const auto worst = std::min_element(points.begin(), points.end());
+    EXPECT_EQ(f.Worst.Course, static_cast<std::uint64_t>(worst - points.begin()));
+    EXPECT_EQ(f.WorstTies,
+              static_cast<std::uint64_t>(std::count(points.begin(), points.end(), *worst)));
+    EXPECT_EQ(f.Above->Value,
+              static_cast<double>(std::count_if(points.begin(), points.end(),
+                                                [](std::int32_t p) { return p > 3000; })) /
+                  static_cast<double>(points.size()));
+  }
+}
+
+// A large sweep keeps only the Kcs around its percentiles, chosen from a pilot; its figures are
+// those of keeping them all, also when the pilot is too small to place them (then the strategy
+// is played again keeping every value).
+TEST(LabSweep, KcsPercentilesStayExactWhenOnlyTheirRangesAreKept) {
+  const CourseSet courses = EveryClock(40000);
+  SweepOptions all;
+  SweepResult whole = RunSweep(Strategies(), courses, all);
+  for (const std::uint64_t pilot : {std::uint64_t{8000}, std::uint64_t{6}}) {
+    SweepOptions ranged;
+    ranged.KeepEveryKcs = 1000;
+    ranged.PilotCourses = pilot;
+    SweepResult part = RunSweep(Strategies(), courses, ranged);
+    for (std::size_t s = 0; s < 3; ++s) {
+      if (pilot == 8000) {
+        EXPECT_LT(part.Tally.Strategies[s].Kcs.KeptCount(), courses.Count / 2) << s;
+      }
+      const Summary a = Summarise(whole.Tally.Strategies[s], true);
+      const Summary b = Summarise(part.Tally.Strategies[s], true);
+      for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+        EXPECT_TRUE(b.CrownsPercentile[i].Known);
+        EXPECT_EQ(a.CrownsPercentile[i].Value, b.CrownsPercentile[i].Value) << s << " " << i;
+        EXPECT_EQ(a.CrownsPercentile[i].Range->Low, b.CrownsPercentile[i].Range->Low);
+        EXPECT_EQ(a.CrownsPercentile[i].Range->High, b.CrownsPercentile[i].Range->High);
+      }
+      EXPECT_EQ(a.MeanCrowns.Value, b.MeanCrowns.Value);
+    }
+  }
+}
+
+// Tallies of parts add up to the tally of the whole: the rule by which a set is split, and the
+// merge, give the very figures of one sweep, also when each part keeps only the Kcs ranges the
+// whole set's pilot chose.
+TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
+  const CourseSet courses = RandomCourses(12001, 8);
+  SweepResult whole = RunSweep(Strategies(), courses);
+  SweepOptions ranged;
+  ranged.PilotCourses = 6000;
+  ranged.KcsRanges = PilotKcsRanges(Strategies(), courses, ranged);
+  ASSERT_TRUE(ranged.KcsRanges.has_value());
+  SweepTally merged(3);
+  for (std::size_t s = 0; s < 3; ++s) {
+    merged.Strategies[s].Kcs.KeepIn(ranged.KcsRanges->at(s));
+  }
+  std::uint64_t covered = 0;
+  for (std::uint64_t part = 0; part < 4; ++part) {
+    SweepOptions options = ranged;
+    options.Courses = PartOf(courses, part, 4);
+    EXPECT_EQ(options.Courses->First, covered);
+    covered = options.Courses->End;
+    merged.Merge(RunSweep(Strategies(), courses, options).Tally);
+  }
+  EXPECT_EQ(covered, courses.Count);
+  EXPECT_EQ(merged.Pairs, whole.Tally.Pairs);
+  for (std::size_t s = 0; s < 3; ++s) {
+    EXPECT_LT(merged.Strategies[s].Kcs.KeptCount(), courses.Count / 2);
+    const Summary a = Summarise(whole.Tally.Strategies[s], true, 2000);
+    const Summary b = Summarise(merged.Strategies[s], true, 2000);
+    EXPECT_EQ(a.Values, b.Values);
+    EXPECT_EQ(a.MeanCrowns.Value, b.MeanCrowns.Value);
+    EXPECT_EQ(a.SdCrowns, b.SdCrowns);
+    EXPECT_EQ(a.SdPoints, b.SdPoints);
+    EXPECT_EQ(a.Best.Course, b.Best.Course);
+    EXPECT_EQ(a.Worst.Course, b.Worst.Course);
+    for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+      EXPECT_TRUE(b.CrownsPercentile[i].Known);
+      EXPECT_EQ(a.CrownsPercentile[i].Value, b.CrownsPercentile[i].Value);
+      EXPECT_EQ(a.CrownsPercentile[i].Range->Low, b.CrownsPercentile[i].Range->Low);
+    }
+  }
 }
 
 TEST(LabCourses, EveryClockTimeIsItsOwnSeed) {
@@ -75,6 +261,7 @@ TEST(LabCourses, EveryClockTimeIsItsOwnSeed) {
   const std::uint64_t k = 14 * 360000 + 5 * 6000 + 30 * 100 + 25;
   EXPECT_EQ(ClockText(CourseClock(day, k)), "14:05:30.25");
   EXPECT_EQ(CourseSeed(day, k), 504958469u);
+  EXPECT_EQ(CourseSeed(OneClock(TimeOfDay{14, 5, 30, 25}), 0), 504958469u);
   // The seed gives the clock time back, so no two clock times share a seed.
   std::uint64_t mismatches = 0;
   for (std::uint64_t i = 0; i < day.Count; ++i) {
@@ -88,79 +275,42 @@ TEST(LabCourses, EveryClockTimeIsItsOwnSeed) {
   EXPECT_EQ(mismatches, 0u);
 }
 
-TEST(LabCourses, ARandomSampleIsDrawnFromTheClockAgainAndAgain) {
+TEST(LabCourses, ARandomSampleIsDistinctClockTimesOfItsSeed) {
+  // The whole day in one seed's order: every clock time exactly once.
+  std::vector<bool> hit(kClockTimes, false);
+  const CourseSet day = RandomCourses(kClockTimes, 42);
+  for (std::uint64_t k = 0; k < day.Count; ++k) {
+    const std::uint32_t c = ClockIndex(day, k);
+    ASSERT_LT(c, kClockTimes);
+    ASSERT_FALSE(hit[c]) << "clock time " << c << " drawn twice";
+    hit[c] = true;
+  }
+  // A smaller sample of the same seed is the start of it; another seed is another sample,
+  // overlapping about as much as two independent ones (500 x 500 / 8640000 is 0.03).
   const CourseSet a = RandomCourses(500, 11);
-  const CourseSet b = RandomCourses(500, 12);
-  int same = 0;
+  std::set<std::uint32_t> other;
+  for (std::uint64_t k = 0; k < 500; ++k) other.insert(ClockIndex(RandomCourses(500, 12), k));
+  int shared = 0;
   for (std::uint64_t k = 0; k < a.Count; ++k) {
-    EXPECT_EQ(CourseSeed(a, k), CourseSeed(RandomCourses(500, 11), k));
-    const TimeOfDay t = CourseClock(a, k);
+    EXPECT_EQ(ClockIndex(a, k), ClockIndex(RandomCourses(9000, 11), k));
     Random r;
-    SeedFromClock(r, t);
+    SeedFromClock(r, CourseClock(a, k));
     EXPECT_EQ(r.RandomSeed, CourseSeed(a, k));
-    if (CourseSeed(a, k) == CourseSeed(b, k)) ++same;
+    shared += static_cast<int>(other.count(ClockIndex(a, k)));
   }
-  EXPECT_LT(same, 3);
+  EXPECT_LT(shared, 3);
   EXPECT_EQ(CourseSeed(StandardCourse(), 0), StandardSeed);
+  EXPECT_THROW(RandomCourses(kClockTimes + 1, 1), std::out_of_range);
 }
 
-TEST(LabStats, FiguresOverThePlayedCourses) {
-  StrategyRun run;
-  for (int v = 100; v >= 1; --v) {
-    run.Records.push_back({v, 2.0 * v, static_cast<std::uint8_t>(v % 2 ? 4 : 5),
-                           static_cast<std::uint8_t>(v == 7 ? 2 : 1)});
+TEST(LabCourses, PermutationsOfAnySize) {
+  for (const std::uint64_t size : {1, 2, 3, 5, 64, 1000, 4097}) {
+    const Permutation p(size, size * 7);
+    std::set<std::uint64_t> values;
+    for (std::uint64_t i = 0; i < size; ++i) values.insert(p(i));
+    EXPECT_EQ(values.size(), size);
+    EXPECT_EQ(*values.rbegin(), size - 1);
   }
-  run.Records.insert(run.Records.begin() + 50, WaveRecord{100000, 1e9, 0, 0});  // not played
-  run.Records.push_back({100, 200, 5, 1});  // a second best, later in course order
-  const Summary f = Summarise(run, 90);
-  EXPECT_EQ(f.Waves, 101u);
-  const std::array<std::int32_t, 7> percentiles = {2, 6, 26, 51, 76, 96, 100};
-  EXPECT_EQ(f.PointsPercentile, percentiles);
-  EXPECT_EQ(f.CrownsPercentile[3], 102.0);
-  EXPECT_EQ(f.Best.Points, 100);
-  EXPECT_EQ(f.Best.Course, 0u);
-  EXPECT_EQ(f.Worst.Points, 1);
-  EXPECT_EQ(f.Worst.Course, 100u);
-  EXPECT_NEAR(f.MeanPoints, (5050.0 + 100) / 101, 1e-9);
-  EXPECT_NEAR(*f.Above, 11.0 / 101, 1e-12);
-  EXPECT_EQ(f.Rounds.at(4), 50u);
-  EXPECT_EQ(f.Rounds.at(5), 51u);
-  EXPECT_EQ(f.Ends[2], 1u);
-  EXPECT_EQ(f.Values.at(100), 2u);
-
-  const std::vector<Bin> bins = Histogram(f.Values, 4, 1, 100);
-  ASSERT_EQ(bins.size(), 4u);
-  EXPECT_EQ(bins[0].From, 1);
-  EXPECT_EQ(bins[0].To, 25);
-  EXPECT_EQ(bins[0].Waves, 25u);
-  EXPECT_EQ(bins[3].To, 100);
-  EXPECT_EQ(bins[3].Waves, 26u);
-
-  StrategyRun other = run;
-  for (WaveRecord& r : other.Records) r.Points = 50;
-  const PairScore s = ComparePair(run, other);
-  EXPECT_EQ(s.Wins, 51u);
-  EXPECT_EQ(s.Ties, 1u);
-  EXPECT_EQ(s.Losses, 49u);
-}
-
-TEST(LabSearch, ReproducibleForAnyThreadCount) {
-  SearchOptions options;
-  options.Evaluations = 1200;
-  options.Seed = 3;
-  options.Threads = 1;
-  const SearchResult one = SearchBest(options);
-  options.Threads = 4;
-  const SearchResult four = SearchBest(options);
-  EXPECT_EQ(FormatStrategy(one.Best), FormatStrategy(four.Best));
-  EXPECT_EQ(one.Points, four.Points);
-  EXPECT_EQ(one.Evaluations, four.Evaluations);
-  EXPECT_GE(one.Points, one.Start);
-  EXPECT_GT(one.Points, 1000);  // far above ordering nothing, or 1000 points lying idle
-  // The printed strategy plays to the value reported.
-  GameState g;
-  EXPECT_EQ(PlayWave(ParseStrategy(FormatStrategy(one.Best)), StandardSeed, g).Record.Points,
-            one.Points);
 }
 
 }  // namespace

@@ -179,6 +179,27 @@ TEST_F(KitTest, MouseReportsGoOnlyToReadersThatTakeThem) {
   EXPECT_EQ(ReadKeyOrMouse().Code, 'b');
 }
 
+TEST_F(KitTest, APasteGoesOnlyToAReaderThatTakesText) {
+  Keys().Paste("D;a");
+  Keys().Type('x');
+  EXPECT_EQ(NextKey(), 'x');  // the whole paste passed over
+  Keys().Paste("12");
+  Keys().TypeExtended(ScanF10);
+  EXPECT_EQ(ReadKeyCode().Code, ScanF10);
+  Keys().Paste("34");
+  Keys().Paste("56");
+  const KeyCode first = ReadKeyOrPaste();
+  EXPECT_EQ(first.Code, '3');
+  EXPECT_TRUE(first.Pasted);
+  DropPaste();  // the rest of that paste, not the next one
+  const KeyCode next = ReadKeyOrPaste();
+  EXPECT_EQ(next.Code, '5');
+  EXPECT_TRUE(next.Pasted);
+  Keys().Type('7');
+  EXPECT_EQ(ReadKeyOrPaste().Code, '6');
+  EXPECT_FALSE(ReadKeyOrPaste().Pasted);
+}
+
 TEST_F(KitTest, CtrlCDrainsTheKeysWritesTheCaretAndEndsTheProgram) {
   SetTextWindow(1, 1, 80, 25);
   PlaceCursor(5, 3);

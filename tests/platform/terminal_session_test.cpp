@@ -66,10 +66,10 @@ class PtyChild {
   // session the child reports on the terminal it got back, then exits with the session's code.
   PtyChild(std::function<int()> body, const char* term,
            const std::vector<std::pair<const char*, const char*>>& env = {},
-           std::function<void()> setUp = {}) {
+           std::function<void()> setUp = {}, int columns = 80, int rows = 25) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
     if (pid_ == 0) {
@@ -117,6 +117,11 @@ class PtyChild {
     return true;
   }
   void Type(const std::string& keys) { WriteAll(master_, keys); }
+  // Reads what the terminal gets for a while.
+  void ReadFor(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) Pump(10);
+  }
   void Signal(int sig) { kill(pid_, sig); }
   void Resize(int columns, int rows) {
     winsize size{};
@@ -228,6 +233,124 @@ TEST(TerminalSession, KeysArriveInTheDosConventionAndTheTerminalIsGivenBack) {
   ExpectGivenBack(child.Output());
 }
 
+TEST(TerminalSession, APasteAndChordsReachNoCommandAndTheKeypadTypesDigits) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY")) << child.Output();
+  // Bracketed paste is asked for.
+  EXPECT_NE(child.Output().find("\033[?2004h"), std::string::npos) << child.Output();
+  // A paste, marked and not, reaches no reader of keys; nor do Alt+Enter, Alt+Tab and
+  // Ctrl+Alt+D; the keypad's 1, 0 and Enter are those keys.
+  child.Type("\033[200~D;a\r\033[201~");
+  std::this_thread::sleep_for(100ms);
+  child.Type("Drubezarske zavody");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\033\r");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\033\t");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\033\004");
+  std::this_thread::sleep_for(100ms);
+  child.Type("\033Oq\033Op\033OM");
+  std::this_thread::sleep_for(100ms);
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=49,48,13,");
+  // Off again before the terminal is given back.
+  const std::size_t off = child.Output().rfind("\033[?2004l");
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_LT(off, child.Output().rfind(kLeaveAltScreen));
+}
+
+TEST(TerminalSession, CtrlLDrawsTheWholeScreenAnew) {
+  PtyChild child(EchoKeys, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  const std::size_t before = child.Output().size();
+  child.Type("\014");
+  ASSERT_TRUE(child.WaitFor("READY", before)) << child.Output().substr(before);
+  EXPECT_NE(child.Output().find("\033[H\033[2J", before), std::string::npos);
+  child.Type("q");
+  child.Finish();
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=");  // not a key
+}
+
+// Each key read is written in one cell, the same for every key.
+int EchoKeysInOneCell() {
+  keysRead.clear();
+  WriteText("READY");
+  for (;;) {
+    const std::uint8_t ch = NextKey();
+    if (ch == 'q') return 7;
+    keysRead += std::to_string(ch) + ",";
+    PlaceCursor(1, 3);
+    WriteText(std::string(1, static_cast<char>(ch)));
+  }
+}
+
+TEST(TerminalSession, AFrameWaitsForTheTerminalToTakeTheOneBefore) {
+  PtyChild child(EchoKeysInOneCell, "xterm-256color");
+  ASSERT_TRUE(child.WaitFor("READY"));
+  ASSERT_TRUE(child.WaitFor("\033[5n"));  // the terminal is asked whether it has read it all
+  child.Type("\033[0n");
+  std::size_t mark = child.Output().size();
+  child.Type("a");
+  ASSERT_TRUE(child.WaitFor("a", mark));
+  ASSERT_TRUE(child.WaitFor("\033[5n", mark));
+  // Not answered: the screens of b, c and d wait, and the newest goes once it answers.
+  std::this_thread::sleep_for(100ms);
+  mark = child.Output().size();
+  for (const char* key : {"b", "c", "d"}) {
+    child.Type(key);
+    std::this_thread::sleep_for(50ms);
+  }
+  child.ReadFor(300ms);
+  EXPECT_EQ(child.Output().size(), mark) << child.Output().substr(mark);
+  child.Type("\033[0n");
+  ASSERT_TRUE(child.WaitFor("d", mark));
+  const std::string frame = child.Output().substr(mark);
+  EXPECT_EQ(frame.find('b'), std::string::npos) << frame;
+  EXPECT_EQ(frame.find('c'), std::string::npos) << frame;
+  child.Type("\033[0n");
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(Report(child.Output()), "AFTER restored=1 pending=0 keys=97,98,99,100,");
+}
+
+TEST(TerminalSession, TheEscapeDelayIsEscdelayOrItsDefault) {
+  struct Case {
+    const char* Value;
+    int GapMs;
+    const char* Keys;
+  };
+  // Esc and x 300 ms apart: Alt+x within a delay of 1000 ms, Esc and x within the default.
+  for (const Case c : {Case{"1000", 300, "0,45,"}, Case{"abc", 300, "27,120,"},
+                       Case{"-5", 300, "27,120,"}, Case{"", 300, "27,120,"}}) {
+    SCOPED_TRACE(c.Value);
+    PtyChild child(EchoKeys, "xterm-256color", {{"ESCDELAY", c.Value}});
+    ASSERT_TRUE(child.WaitFor("READY"));
+    child.Type("\033");
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.GapMs));
+    child.Type("x");
+    std::this_thread::sleep_for(500ms);
+    child.Type("q");
+    child.Finish();
+    EXPECT_EQ(Report(child.Output()), std::string("AFTER restored=1 pending=0 keys=") + c.Keys);
+  }
+}
+
+TEST(TerminalSession, ATerminalThatKnowsNoSizeTakesTheExportedOne) {
+  PtyChild child(EchoKeys, "xterm-256color", {{"LINES", "30"}, {"COLUMNS", "100"}}, {}, 0, 0);
+  ASSERT_TRUE(child.WaitFor("READY")) << child.Output();
+  child.Type("q");
+  child.Finish();
+  EXPECT_EQ(child.Output().find("Okno terminalu"), std::string::npos) << child.Output();
+  // Centred in 100 x 30: screen column 1 at terminal column 11, row 1 at row 3.
+  EXPECT_NE(child.Output().find("\033[3;11H"), std::string::npos) << child.Output();
+}
+
 TEST(TerminalSession, CtrlCEndsWith130AndLeavesNoKeyForTheShell) {
   PtyChild child(EchoKeys, "xterm-256color");
   ASSERT_TRUE(child.WaitFor("READY"));
@@ -320,9 +443,11 @@ TEST(TerminalSession, WithoutAUsableTerminalOneLineAndNothingElse) {
   };
   for (const Case c : {Case{nullptr, "veloran: the terminal type is not set (TERM)\r\n"},
                        Case{"no-such-terminal",
-                            "veloran: cannot use the terminal type "
-                            "\"no-such-terminal\" (TERM)\r\n"},
-                       Case{"dumb", "veloran: cannot use the terminal type \"dumb\" (TERM)\r\n"}}) {
+                            "veloran: no description of the terminal type "
+                            "\"no-such-terminal\" (TERM) is installed here\r\n"},
+                       Case{"dumb",
+                            "veloran: the terminal type \"dumb\" (TERM) cannot move the cursor, "
+                            "which the game needs\r\n"}}) {
     SCOPED_TRACE(c.Term != nullptr ? c.Term : "(unset)");
     PtyChild child(EchoKeys, c.Term);
     const int status = child.Finish();

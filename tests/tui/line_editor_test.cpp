@@ -307,6 +307,40 @@ TEST_F(LineEditorTest, KeysThatEndEditingKeepCurrentAndText) {
   EXPECT_EQ(screen.Keys().PendingKeys(), 0u);
 }
 
+// A paste is text of every kind: what the field takes goes in as typed, the rest is passed
+// over, and a character of it never ends editing (126 to 255 would, typed).
+TEST_F(LineEditorTest, APasteGoesInAsTypedAndEndsNothing) {
+  struct PasteCase {
+    FieldKind Kind;
+    int Width;
+    const char* Text;
+    const char* Pasted;
+    const char* Expected;
+    int Warbles;
+  };
+  const std::vector<PasteCase> cases = {
+      {KindUpper, 8, "",
+       "ab~\xe9"
+       "c",
+       "ABC ", 0},
+      {KindText, 4, "", "abcdef", "abcd", 1},
+      {KindReal, 6, "", "1,5.25", "15.25 ", 0},
+      {KindChoice, 6, "ANO", "x9", "ANO ", 0},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.Pasted);
+    screen.Keys().ClearEvents();
+    InputField* field = Single(c.Kind, c.Width, c.Text);
+    screen.Keys().Paste(c.Pasted);
+    Press({kEsc});
+    EXPECT_EQ(EditFields(editor), KeyEsc);
+    EXPECT_EQ(field->Text, c.Expected);
+    EXPECT_EQ(Warbles(), c.Warbles);
+    EXPECT_EQ(screen.Keys().PendingKeys(), 0u);
+    ReleaseFields(editor);
+  }
+}
+
 // A plain character with the code of Down is no Down: it is not typed and ends nothing.
 TEST_F(LineEditorTest, CharacterWithAScanCodeValueIsNoKey) {
   InputField* first = Make(10, 5, 6, "", KindInteger, 0);

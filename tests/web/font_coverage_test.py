@@ -1,47 +1,49 @@
 #!/usr/bin/env python3
-"""Every glyph the screen can show, code page 437 as the program maps it, must be in the font
-the page draws with: the web build's copy, or before the web build the Debian font it copies.
+"""The page's font holds exactly the glyphs the screen can show, code page 437 as the program
+maps it: every one of them, and nothing more (the web build cuts the font down to them).
 
 Usage: font_coverage_test.py <veloran_web_reference> <site folder>
 """
+import glob
 import os
 import subprocess
 import sys
 
 SKIP = 77
-SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 
 
 def main():
     reference, site = sys.argv[1], sys.argv[2]
     try:
         from fontTools.ttLib import TTFont
+        import brotli  # noqa: F401  (fontTools reads WOFF2 through it)
     except ImportError:
-        # Debian's python3-fonttools belongs to Debian's interpreter, which may not be first
-        # on PATH.
+        # Debian's python3-fonttools and python3-brotli belong to Debian's interpreter, which
+        # may not be first on PATH.
         debian = "/usr/bin/python3"
         if os.path.exists(debian) and os.path.realpath(sys.executable) != os.path.realpath(debian):
             os.execv(debian, [debian, *sys.argv])
-        print("fontTools missing (python3-fonttools): skipped")
+        print("fontTools or brotli missing (python3-fonttools, python3-brotli): skipped")
         return SKIP
-    font_path = os.path.join(site, "DejaVuSansMono.ttf")
-    if not os.path.exists(font_path):
-        font_path = SYSTEM_FONT
-    if not os.path.exists(font_path):
-        print("no font (fonts-dejavu-core): skipped")
+    fonts = glob.glob(os.path.join(site, "DejaVuSansMono-*.woff2"))
+    if not fonts:
+        print(f"no font in {site}: skipped (cmake --workflow --preset web builds it)")
         return SKIP
+    if len(fonts) > 1:
+        print(f"more than one font in the site: {fonts}")
+        return 1
     glyphs = [int(line) for line in subprocess.check_output([reference, "--glyphs"], text=True).split()]
     if len(glyphs) != 256:
         print(f"expected 256 glyphs, the program gave {len(glyphs)}")
         return 1
-    cmap = TTFont(font_path).getBestCmap()
-    blank = {0x00, 0x20, 0xFF}  # drawn as nothing
-    missing = [(code, f"U+{glyphs[code]:04X}") for code in range(256)
-               if code not in blank and glyphs[code] not in cmap]
-    if missing:
-        print(f"{font_path} lacks {len(missing)} glyphs: {missing}")
+    cmap = set(TTFont(fonts[0]).getBestCmap())
+    shown = set(glyphs)
+    missing = sorted(f"U+{u:04X}" for u in shown - cmap)
+    extra = sorted(f"U+{u:04X}" for u in cmap - shown)
+    if missing or extra:
+        print(f"{fonts[0]} lacks {missing} and holds {len(extra)} more: {extra[:20]}")
         return 1
-    print(f"{font_path}: all {256 - len(blank)} visible glyphs of code page 437 present")
+    print(f"{fonts[0]}: the {len(shown)} code points the screen shows, no more")
     return 0
 
 

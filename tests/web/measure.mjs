@@ -1,5 +1,6 @@
 // Timed figures of the web build, printed, not judged: what the site weighs, how long the page
-// takes from the start of loading to the drawn intro, how many frames pass between a key and
+// takes from the start of loading to the drawn intro (also on a slow line, and when its first
+// text shows there), how many frames pass between a key and
 // its drawing, and the CPU the idle page uses over 10 s, beside an empty page in the same
 // browser as the reference.
 //
@@ -26,14 +27,14 @@ for (const name of readdirSync(site).sort()) {
   const gzip = gzipSync(bytes, { level: 9 }).length;
   total += statSync(join(site, name)).size;
   totalGzip += gzip;
-  if (name.endsWith(".ttf")) fontGzip += gzip;
+  if (name.endsWith(".woff2")) fontGzip += gzip;
   console.log(`${name.padEnd(30)} ${String(bytes.length).padStart(8)} bytes ${String(gzip).padStart(8)} gzip -9`);
 }
 console.log(`${"all".padEnd(30)} ${String(total).padStart(8)} bytes ${String(totalGzip).padStart(8)} gzip -9` +
             ` (${totalGzip - fontGzip} without the font)`);
 
 const server = await ServeSite(site);
-const chromium = await LaunchBrowser();
+const chromium = await LaunchBrowser("chromium");
 const browser = chromium.browser;
 
 console.log("== load to intro (5 fresh loads)");
@@ -45,6 +46,25 @@ for (let i = 0; i < 5; ++i) {
   await context.close();
 }
 console.log(`intro drawn after ${loads.map((ms) => ms.toFixed(0)).join(", ")} ms from the start of navigation`);
+
+// A school's slow line: 1.5 Mbit/s and 80 ms from a request to its answer, the files as
+// python's server sends them (uncompressed).
+console.log("== load at 1.5 Mbit/s (3 fresh loads)");
+for (let i = 0; i < 3; ++i) {
+  const context = await browser.createBrowserContext();
+  const { page } = await OpenGame(context, server.url, async (fresh) => {
+    const client = await fresh.createCDPSession();
+    await client.send("Network.emulateNetworkConditions", {
+      offline: false, latency: 80, downloadThroughput: 1.5e6 / 8, uploadThroughput: 1.5e6 / 8 });
+  });
+  const times = await page.evaluate(() => ({
+    text: performance.getEntriesByName("first-contentful-paint")[0].startTime,
+    intro: window.veloranPage.introDrawnAt,
+  }));
+  console.log(`first text (the loading line) after ${times.text.toFixed(0)} ms, ` +
+              `the intro after ${times.intro.toFixed(0)} ms`);
+  await context.close();
+}
 
 console.log("== key to drawing");
 {

@@ -1,12 +1,16 @@
 // The headless game that the page in the browser must match: one game of the standard course
 // played by a scripted player, printed as JSON, one entry per moment the player types: the
 // screen that reads the first key, a name for it, and the keys typed there. With --random, two
-// rounds of the random course with the clock at 13:45:12.34, then a confirmed quit.
+// rounds of the random course with the clock at 13:45:12.34, then a confirmed quit. With
+// --mouse, the first order sheet played with clicks as far as a click can: on the hint row's
+// names, on list rows and the bar, the wheel, a click on no row; then a quit. A click or wheel
+// step is a key [0, scan code, column, row].
 //
-// Usage: veloran_web_reference [--random] > steps.json
+// Usage: veloran_web_reference [--random | --mouse] > steps.json
 //        veloran_web_reference --glyphs   (the Unicode code point of each byte, one a line)
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/program_end.h"
+#include "platform/screen_memory.h"
 #include "tests/support/screen_text.h"
 
 namespace veloran {
@@ -62,6 +67,27 @@ std::string Name(int round) {
   return "unknown";
 }
 
+// A click of the mouse on the first cell of a text on the screen, searched from row first to
+// row last.
+KeyPress ClickOn(std::string_view shown, int first = 1, int last = ScreenRows) {
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column + static_cast<int>(shown.size()) - 1 <= ScreenColumns; ++column) {
+      bool found = true;
+      for (std::size_t i = 0; i < shown.size() && found; ++i) {
+        found = Screen().Read(column + static_cast<int>(i), row).Char ==
+                static_cast<std::uint8_t>(shown[i]);
+      }
+      if (found) {
+        return KeyPress{0, ScanMouseClick, static_cast<std::uint8_t>(column),
+                        static_cast<std::uint8_t>(row)};
+      }
+    }
+  }
+  std::fprintf(stderr, "no \"%.*s\" on the screen to click\n", static_cast<int>(shown.size()),
+               shown.data());
+  std::exit(1);
+}
+
 std::string Json(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
@@ -89,13 +115,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool randomCourse = argc > 1 && std::string_view(argv[1]) == "--random";
+  const bool mouse = argc > 1 && std::string_view(argv[1]) == "--mouse";
   testing::HeadlessScreen screen;
   HeadlessBackend& keys = screen.Keys();
-  keys.SetClock(ClockTime{13, 45, 12, 34});
+  keys.SetClock(13, 45, 12, 34);
   GameRecords game;
   const GameState& g = game.State;
   std::vector<Step> steps;
   bool askedForData = false;
+  int clicks = 0;  // how far the mouse's player has got on the first order sheet
 
   auto type = [&](std::vector<KeyPress> typed) {
     keys.Type(typed);
@@ -119,7 +147,36 @@ int main(int argc, char** argv) {
     for (const std::string& row : testing::ScreenText()) rows += row + "\n";
     steps.push_back(Step{Name(g.RoundNumber), rows, {}});
     const std::string& name = steps.back().Name;
-    if (name == "intro" || name.starts_with("notice") || name == "wave" || name == "credits") {
+    const auto onHintRow = [](std::string_view shown) { return ClickOn(shown, 25, 25); };
+    const auto wheel = [](std::uint8_t scan) { return KeyPress{0, scan, 60, 12}; };
+    if (mouse && name == "intro") {
+      type({onHintRow("jina klavesa")});
+    } else if (mouse && name == "data") {
+      type({onHintRow("Esc")});
+    } else if (mouse && name == "course") {
+      type({onHintRow("Enter")});
+    } else if (mouse && name == "sheet1" && clicks == 0) {
+      ++clicks;
+      type({ClickOn("Automobilka")});  // the bar moves there
+    } else if (mouse && name == "sheet1" && clicks == 1) {
+      ++clicks;
+      type({ClickOn("Automobilka")});  // a click on the bar chooses it
+    } else if (mouse && name == "dialog") {
+      type(text("300\r"));
+    } else if (mouse && name == "sheet1" && clicks == 2) {
+      ++clicks;
+      // A click beside the list does nothing; the wheel scrolls the list.
+      type({ClickOn("Zaregistrovalo"), wheel(ScanWheelDown), wheel(ScanWheelDown)});
+    } else if (mouse && name == "sheet1" && clicks == 3) {
+      ++clicks;
+      type({wheel(ScanWheelUp)});
+    } else if (mouse && name == "sheet1" && clicks == 4) {
+      ++clicks;
+      type({ClickOn("Strojirny")});
+    } else if (mouse && name == "sheet1") {
+      type({onHintRow("F10")});
+    } else if (name == "intro" || name.starts_with("notice") || name == "wave" ||
+               name == "credits") {
       type({KeyPress{' ', 0}});
     } else if (name == "data") {
       type({KeyPress{KeyEsc, 0}});
@@ -168,8 +225,12 @@ int main(int argc, char** argv) {
     out += "{\"name\": " + Json(step.Name) + ", \"screen\": " + Json(step.Screen) + ", \"keys\": [";
     for (std::size_t i = 0; i < step.Keys.size(); ++i) {
       if (i > 0) out += ", ";
-      out +=
-          "[" + std::to_string(step.Keys[i].Char) + ", " + std::to_string(step.Keys[i].Scan) + "]";
+      const KeyPress& key = step.Keys[i];
+      out += "[" + std::to_string(key.Char) + ", " + std::to_string(key.Scan);
+      if (key.Char == 0 && IsMouseScan(key.Scan)) {
+        out += ", " + std::to_string(key.Column) + ", " + std::to_string(key.Row);
+      }
+      out += "]";
     }
     out += "]},\n";
   }

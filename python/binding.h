@@ -61,5 +61,6 @@ std::string TrendText(const TrendMarkText& mark);
 void BindStrategy(py::module_& m);
 void BindWave(py::module_& m);
 void BindGame(py::module_& m);
+void BindSweep(py::module_& m);
 
 }  // namespace veloran::python

@@ -197,4 +197,5 @@ PYBIND11_MODULE(_veloran, m) {
   BindStrategy(m);
   BindWave(m);
   BindGame(m);
+  BindSweep(m);
 }

@@ -31,6 +31,15 @@ blocks, trend marks, last round's outcomes, the points left) and returning the r
 
 An order the points dialog would refuse raises OrderRefused.
 
+Many courses at once, on every core (the interpreter is free meanwhile; Ctrl+C stops it):
+
+    >>> result = veloran.sweep(s, courses=range(100000))   # or any integers 0-8639999
+    >>> result.points.mean(), np.percentile(result.crowns, 50)
+    >>> veloran.sweep([s, "every round: cheapest 4"], courses=veloran.sample_courses(10000))
+
+gives NumPy arrays of points, crowns, rounds and end per course, a row per strategy when given
+several. veloran.dask.sweep plays the same on a Dask cluster.
+
 The market step by step: Game (new_game, start_round, place_order, clear_round), its state as
 read-only NumPy views. The enterprises: enterprises().
 
@@ -49,16 +58,25 @@ from . import _veloran
 from ._veloran import OrderRefused, Strategy, StrategyError, __version__
 
 __all__ = [
+    "COURSES",
     "Game",
     "OrderRefused",
     "Sheet",
     "Strategy",
     "StrategyError",
+    "SweepResult",
     "Valuation",
     "WaveResult",
     "enterprises",
     "play",
+    "sample_courses",
+    "sweep",
 ]
+
+COURSES = 8640000
+"""The random courses, one a hundredth of a second of the day: course indexes are 0 to 8639999."""
+
+ENDS = ("not ended", "points exhausted", "shares exhausted")
 
 # Named where users meet them, in tracebacks and in pickles.
 for _type in (OrderRefused, Strategy, StrategyError):
@@ -183,6 +201,123 @@ def play(strategy, *, course=None, clock=None, index=None):
             + repr(strategy)
         )
     return WaveResult(raw)
+
+
+def _strategies(strategies):
+    """The Strategy objects of what sweep takes, and whether it was one strategy."""
+    if isinstance(strategies, (Strategy, str)):
+        return [Strategy(strategies) if isinstance(strategies, str) else strategies], True
+    if callable(strategies):
+        raise TypeError("sweep plays strategies in the language; play() plays a function "
+                        "course by course")
+    try:
+        listed = list(strategies)
+    except TypeError:
+        raise TypeError("sweep takes a Strategy, a strategy's text or a list of them, not "
+                        + repr(strategies)) from None
+    if not listed:
+        raise ValueError("sweep needs at least one strategy")
+    return [_strategies(s)[0][0] if isinstance(s, (Strategy, str)) else _not_a_strategy(s)
+            for s in listed], False
+
+
+def _not_a_strategy(item):
+    raise TypeError("a strategy to sweep is a Strategy or its text, not " + repr(item))
+
+
+def _courses(courses):
+    """The courses as the lab takes them: (first, end, None) for a run of indexes, (0, 0, picked)
+    for any others."""
+    if isinstance(courses, range) and courses.step == 1:
+        if len(courses) and not (0 <= courses.start and courses.stop <= COURSES):
+            raise ValueError(f"course indexes are 0 to {COURSES - 1}, not {courses}")
+        return courses.start, max(courses.start, courses.stop), None
+    picked = np.asarray(courses)
+    if picked.ndim != 1:
+        raise ValueError(f"courses are one row of indexes, not of shape {picked.shape}")
+    if picked.size == 0:
+        return 0, 0, None
+    if not np.issubdtype(picked.dtype, np.integer):
+        raise TypeError(f"course indexes are integers, not {picked.dtype}")
+    if picked.min() < 0 or picked.max() >= COURSES:
+        raise ValueError(f"course indexes are 0 to {COURSES - 1}, not {picked.min()} to "
+                         f"{picked.max()}")
+    return 0, 0, np.ascontiguousarray(picked, dtype=np.uint64)
+
+
+class SweepResult:
+    """Strategies played on many courses: a value per course (and per strategy).
+
+    points     -- int32: the wave result in whole points
+    crowns     -- float64: the same in Kcs at the book value of a point
+    rounds     -- uint8: rounds played
+    end        -- uint8: how the wave ended, an index into veloran.ENDS ("not ended",
+                  "points exhausted", "shares exhausted")
+    courses    -- int64: the course indexes, as given
+    clock      -- str: the clock time "HH:MM:SS.CC" that deals each course
+    strategies -- the strategies played, a row of each array for each when sweep was given
+                  several (shape strategies x courses), else the arrays are one row
+    members    -- pandas: a row per strategy (its name)
+    """
+
+    def __init__(self, strategies, courses, raw, single):
+        self.strategies = strategies
+        self._courses = courses
+        for name in ("points", "crowns", "rounds", "end"):
+            setattr(self, name, raw[name][0] if single else raw[name])
+
+    @cached_property
+    def courses(self):
+        if isinstance(self._courses, range):
+            return np.arange(self._courses.start, self._courses.stop, dtype=np.int64)
+        return self._courses.astype(np.int64)
+
+    @cached_property
+    def clock(self):
+        return _veloran.clock_texts(self.courses.astype(np.uint64))
+
+    @cached_property
+    def members(self):
+        return pd.DataFrame({"name": [s.name for s in self.strategies]})
+
+    def __repr__(self):
+        what = (f"{len(self.strategies)} strategies" if self.points.ndim == 2
+                else f"'{self.strategies[0].name}'" if self.strategies[0].name
+                else "1 strategy")
+        return f"<SweepResult of {what} on {self.points.shape[-1]} courses>"
+
+
+def sweep(strategies, courses=range(COURSES), *, threads=None):
+    """Plays strategies on many courses, on every core, and returns a SweepResult.
+
+    strategies -- a Strategy or a strategy's text (the arrays are one row), or a list of them
+                  (a row each)
+    courses    -- course indexes, 0 to 8639999 as veloran-lab --course every-clock counts them:
+                  a range (the default: every course) or any integers, a NumPy array say,
+                  played in the order given; sample_courses(N, seed) gives veloran-lab's
+                  --course random sample
+    threads    -- threads to play on, one per core by default; the results are the same for any
+
+    The waves are played by veloran-lab's own sweep with the interpreter free for other threads;
+    Ctrl+C stops it and raises KeyboardInterrupt.
+    """
+    played, single = _strategies(strategies)
+    first, end, picked = _courses(courses)
+    if threads is not None and (not isinstance(threads, int) or threads < 1):
+        raise ValueError(f"threads is a number from 1, not {threads!r}")
+    raw = _veloran.sweep(played, first, end, picked, threads or 0)
+    kept = picked if picked is not None else range(first, end)
+    return SweepResult(played, kept, raw, single)
+
+
+def sample_courses(waves, seed=1):
+    """The course indexes of veloran-lab's --course random --waves N --seed S, in its order:
+    `waves` distinct courses (1 to 8640000), the first of the seed's own order of the day."""
+    if not isinstance(waves, int) or not 1 <= waves <= COURSES:
+        raise ValueError(f"a sample holds 1 to {COURSES} courses, not {waves!r}")
+    if not isinstance(seed, int) or not 0 <= seed < 2**64:
+        raise ValueError(f"a sample's seed is 0 to 2**64 - 1, not {seed!r}")
+    return _veloran.sample_courses(waves, seed).astype(np.int64)
 
 
 class Game(_veloran.Game):

@@ -2,7 +2,7 @@
 # Installs, with apt-get, whatever this machine lacks of what building and playing need, with
 # --web also what the web build needs, with --python what the Python module needs, and with
 # --tests what the tests, the benchmarks, the fuzzer, the strategy lab's plots, the Python
-# module's tests (its Dask cluster among them) and the browser tests need (the
+# module's tests (its Dask cluster and its notebook among them) and the browser tests need (the
 # web build and the Python module included, and the browser tests' driver from npm).
 #   bash tools/install_prerequisites.sh           # to build and play
 #   bash tools/install_prerequisites.sh --web     # to build the web page as well
@@ -24,7 +24,8 @@ case "${1:-}" in
     packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
                ncurses-term gnuplot-nox)
     packages+=("${web_packages[@]}" chromium firefox-esr)
-    packages+=("${python_packages[@]}" python3-pytest python3-distributed)
+    packages+=("${python_packages[@]}" python3-pytest python3-distributed python3-matplotlib
+               python3-nbconvert python3-ipykernel)
     ;;
 esac
 missing=()

@@ -84,45 +84,66 @@ std::size_t KcsTally::KeptCount() const {
 void PointCounts::UseTable() {
   if (!table_.empty()) return;
   table_.assign(kTablePoints, 0);
-  for (auto it = rest_.begin(); it != rest_.end() && it->first < kTablePoints;) {
-    if (it->first >= 0) {
-      table_[static_cast<std::size_t>(it->first)] += it->second;
-      it = rest_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  const std::vector<Entry> before = Sorted();
+  settled_.clear();
+  for (const auto& [value, waves] : before) Add(value, waves);
 }
 
 void PointCounts::Add(std::int32_t value, std::uint64_t waves) {
   if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
     table_[static_cast<std::size_t>(value)] += waves;
-  } else {
-    rest_[value] += waves;
+    return;
   }
+  pending_.emplace_back(value, waves);
+  // Sorted in when as many are waiting as are settled: each value is sorted in a few times.
+  if (pending_.size() >= std::max<std::size_t>(4096, settled_.size())) Settle();
+}
+
+void PointCounts::Settle() const {
+  if (pending_.empty()) return;
+  std::sort(pending_.begin(), pending_.end());
+  std::vector<Entry> merged;
+  merged.reserve(settled_.size() + pending_.size());
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < settled_.size() || j < pending_.size()) {
+    const Entry& next = j == pending_.size() || (i < settled_.size() && settled_[i] < pending_[j])
+                            ? settled_[i++]
+                            : pending_[j++];
+    if (!merged.empty() && merged.back().first == next.first) {
+      merged.back().second += next.second;
+    } else {
+      merged.push_back(next);
+    }
+  }
+  settled_ = std::move(merged);
+  pending_.clear();
 }
 
 void PointCounts::Merge(const PointCounts& other) {
   for (std::size_t v = 0; v < other.table_.size(); ++v) {
     if (other.table_[v] != 0) Add(static_cast<std::int32_t>(v), other.table_[v]);
   }
-  for (const auto& [value, waves] : other.rest_) Add(value, waves);
+  for (const auto& [value, waves] : other.settled_) Add(value, waves);
+  for (const auto& [value, waves] : other.pending_) Add(value, waves);
 }
 
-std::uint64_t PointCounts::At(std::int32_t value) const {
-  if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
-    return table_[static_cast<std::size_t>(value)];
+std::vector<PointCounts::Entry> PointCounts::Sorted() const {
+  Settle();
+  std::vector<Entry> all;
+  // Only values below 0 come before the table's, and above it after.
+  auto rest = settled_.begin();
+  for (; rest != settled_.end() && rest->first < 0; ++rest) all.push_back(*rest);
+  for (std::size_t v = 0; v < table_.size(); ++v) {
+    if (table_[v] != 0) all.emplace_back(static_cast<std::int32_t>(v), table_[v]);
   }
-  const auto it = rest_.find(value);
-  return it == rest_.end() ? 0 : it->second;
+  all.insert(all.end(), rest, settled_.end());
+  return all;
 }
 
 std::map<std::int32_t, std::uint64_t> PointCounts::ByValue() const {
-  std::map<std::int32_t, std::uint64_t> all = rest_;
-  auto hint = all.end();
-  for (std::size_t v = table_.size(); v-- > 0;) {
-    if (table_[v] != 0) hint = all.emplace_hint(hint, static_cast<std::int32_t>(v), table_[v]);
-  }
+  std::map<std::int32_t, std::uint64_t> all;
+  for (const Entry& e : Sorted()) all.emplace_hint(all.end(), e);
   return all;
 }
 
@@ -180,13 +201,14 @@ void StrategyTally::Merge(const StrategyTally& other) {
   for (std::size_t i = 0; i < Ends.size(); ++i) Ends[i] += other.Ends[i];
 }
 
-SweepTally::SweepTally(std::size_t strategies)
-    : Strategies(strategies), Pairs(strategies, std::vector<PairScore>(strategies)) {}
+SweepTally::SweepTally(std::size_t strategies, bool pairs)
+    : Strategies(strategies),
+      Pairs(pairs ? strategies : 0, std::vector<PairScore>(pairs ? strategies : 0)) {}
 
 void SweepTally::Add(std::uint64_t course, const std::vector<WaveOutcome>& outcomes) {
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     Strategies[i].Add(course, outcomes[i]);
-    for (std::size_t j = 0; j < outcomes.size(); ++j) {
+    for (std::size_t j = 0; j < Pairs.size(); ++j) {
       if (i == j) continue;
       const std::int32_t a = outcomes[i].Record.Points;
       const std::int32_t b = outcomes[j].Record.Points;
@@ -199,7 +221,7 @@ void SweepTally::Add(std::uint64_t course, const std::vector<WaveOutcome>& outco
 void SweepTally::Merge(const SweepTally& other) {
   for (std::size_t i = 0; i < Strategies.size(); ++i) {
     Strategies[i].Merge(other.Strategies[i]);
-    for (std::size_t j = 0; j < Strategies.size(); ++j) {
+    for (std::size_t j = 0; j < Pairs.size(); ++j) {
       Pairs[i][j].Wins += other.Pairs[i][j].Wins;
       Pairs[i][j].Ties += other.Pairs[i][j].Ties;
       Pairs[i][j].Losses += other.Pairs[i][j].Losses;

@@ -127,7 +127,8 @@ Strategy(text) parses the text, one rule a line, as veloran-lab reads a strategy
 
 A faulty line raises StrategyError with its line and column. str(strategy) is the strategy
 written back in the language; strategies compare equal when they order alike.)")
-      .def(py::init(&lab::ParseStrategy), py::arg("text"))
+      .def(py::init([](std::string_view text) { return lab::ParseStrategy(text); }),
+           py::arg("text"))
       .def_property_readonly(
           "name", [](const lab::Strategy& s) { return s.Name; },
           "The name given on its 'name:' line, empty without one.")

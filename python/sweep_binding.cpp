@@ -3,7 +3,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -21,10 +20,6 @@ namespace veloran::python {
 
 namespace {
 
-// Strategies played in one sweep of the lab at most: each costs the sweep's tally a table of
-// its own, and the pairs of them are compared on every course.
-constexpr std::size_t kStrategiesAtOnce = 8;
-
 // Where a sweep writes: a row of `courses` values per strategy.
 struct Columns {
   std::int32_t* Points;
@@ -37,30 +32,6 @@ struct Columns {
 template <typename T>
 T* Data(py::array_t<T>& array) {
   return array.mutable_data();
-}
-
-// Plays strategies[first..] on the courses into rows first.. of `out`; false when stopped.
-bool SweepInto(const std::vector<lab::Strategy>& strategies, std::size_t first,
-               const lab::SweepOptions& common, const Columns& out) {
-  const std::size_t count = std::min(kStrategiesAtOnce, strategies.size() - first);
-  const std::vector<lab::Strategy> batch(
-      strategies.begin() + static_cast<std::ptrdiff_t>(first),
-      strategies.begin() + static_cast<std::ptrdiff_t>(first + count));
-  lab::SweepOptions options = common;
-  // The arrays hold every wave's Kcs, so the sweep's own tally keeps none of them (no ranges to
-  // keep them in): it stays the same size for any number of courses, and needs no pilot.
-  options.KcsRanges.emplace(count);
-  options.Sink = [&](std::uint64_t place, const std::vector<lab::WaveOutcome>& outcomes) {
-    for (std::size_t s = 0; s < outcomes.size(); ++s) {
-      const std::uint64_t at = (first + s) * out.Courses + place;
-      const lab::WaveRecord& r = outcomes[s].Record;
-      out.Points[at] = r.Points;
-      out.Crowns[at] = r.Crowns;
-      out.Rounds[at] = r.Rounds;
-      out.End[at] = r.End;
-    }
-  };
-  return !lab::RunSweep(batch, lab::EveryClock(), options).Interrupted;
 }
 
 py::dict Sweep(const std::vector<lab::Strategy>& strategies, std::uint64_t first, std::uint64_t end,
@@ -99,12 +70,24 @@ py::dict Sweep(const std::vector<lab::Strategy>& strategies, std::uint64_t first
       if (PyErr_CheckSignals() != 0) stop = true;
     };
   }
+  // The strategies are played as a family's members: the arrays hold every wave's figures, and
+  // the sweep's own tally keeps nothing that grows with the courses or with pairs of strategies.
+  options.Members = true;
+  options.Sink = [&out](std::uint64_t place, std::size_t firstStrategy,
+                        const std::vector<lab::WaveOutcome>& outcomes) {
+    for (std::size_t s = 0; s < outcomes.size(); ++s) {
+      const std::uint64_t at = (firstStrategy + s) * out.Courses + place;
+      const lab::WaveRecord& r = outcomes[s].Record;
+      out.Points[at] = r.Points;
+      out.Crowns[at] = r.Crowns;
+      out.Rounds[at] = r.Rounds;
+      out.End[at] = r.End;
+    }
+  };
   bool finished = true;
   {
     const py::gil_scoped_release others;
-    for (std::size_t s = 0; s < strategies.size() && finished; s += kStrategiesAtOnce) {
-      finished = SweepInto(strategies, s, options, out);
-    }
+    finished = !lab::RunSweep(strategies, lab::EveryClock(), options).Interrupted;
   }
   if (PyErr_Occurred() != nullptr) throw py::error_already_set();
   if (!finished) throw std::logic_error("a sweep stopped without a reason");

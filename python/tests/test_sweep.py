@@ -68,13 +68,14 @@ def test_several_strategies_are_a_row_each_on_courses_in_any_order():
 
 
 def test_a_sweep_is_the_same_on_one_thread_and_on_every_core():
-    courses = range(4_000_000, 4_030_000)
+    courses = range(4_000_000, 4_040_000)  # on one thread, a strategy a piece of work
     everywhere = veloran.sweep(STRATEGIES[:2], courses=courses)
     alone = veloran.sweep(STRATEGIES[:2], courses=courses, threads=1)
     for name in ("points", "crowns", "rounds", "end"):
         assert np.array_equal(getattr(everywhere, name), getattr(alone, name)), name
     assert everywhere.clock[0] == "11:06:40.00"
-    picked = veloran.sweep(STRATEGIES[:2], courses=np.arange(4_000_000, 4_030_000)[::-1])
+    assert np.array_equal(alone.points[1], veloran.sweep(STRATEGIES[1], courses=courses).points)
+    picked = veloran.sweep(STRATEGIES[:2], courses=np.arange(4_000_000, 4_040_000)[::-1])
     assert np.array_equal(picked.points[:, ::-1], alone.points)
 
 

@@ -62,5 +62,6 @@ void BindStrategy(py::module_& m);
 void BindWave(py::module_& m);
 void BindGame(py::module_& m);
 void BindSweep(py::module_& m);
+void BindFamily(py::module_& m);
 
 }  // namespace veloran::python

@@ -8,6 +8,7 @@
 #include "core/enterprise_table.h"
 #include "core/random.h"
 #include "core/real6_double.h"
+#include "lab/family.h"
 #include "lab/strategy.h"
 #include "python/binding.h"
 
@@ -160,6 +161,9 @@ PYBIND11_MODULE(_veloran, m) {
 
   py::exception<lab::StrategyError>(m, "StrategyError", PyExc_ValueError).doc() =
       "A strategy that does not parse: .line and .column (from 1) and .message.";
+  py::exception<lab::FamilyError>(m, "FamilyError", PyExc_ValueError).doc() =
+      "A family too large to list whole (sample it), or whose where lines keep too few members "
+      "for a sample.";
   py::exception<OrderRefused>(m, "OrderRefused", PyExc_ValueError).doc() =
       "An order the points dialog would refuse: .enterprise, .points and .reason "
       "('not enough points' or 'not a block multiple').";
@@ -170,6 +174,8 @@ PYBIND11_MODULE(_veloran, m) {
       Raise("StrategyError", e.what(),
             py::dict(py::arg("line") = e.Line(), py::arg("column") = e.Column(),
                      py::arg("message") = e.Message()));
+    } catch (const lab::FamilyError& e) {
+      Raise("FamilyError", e.what(), py::dict());
     } catch (const OrderRefused& e) {
       Raise("OrderRefused", e.what(),
             py::dict(py::arg("enterprise") = e.Enterprise(), py::arg("points") = e.Points(),
@@ -199,4 +205,5 @@ PYBIND11_MODULE(_veloran, m) {
   BindWave(m);
   BindGame(m);
   BindSweep(m);
+  BindFamily(m);
 }

@@ -47,6 +47,13 @@ def test_a_sweep_on_the_cluster_is_the_sweep_of_one_machine(client, courses, tas
     assert_same(veloran.dask.sweep(TEXTS, courses=courses, client=client, tasks=tasks), expected)
 
 
+def test_a_family_on_the_cluster_keeps_its_members(client):
+    family = veloran.Family("vary N in 1..4\nvary R in 1..3\nround $R+: cheapest $N\n")
+    got = veloran.dask.sweep(family, courses=range(5000), client=client)
+    assert_same(got, veloran.sweep(family, courses=range(5000)))
+    assert got.members.equals(family.members.drop(columns="strategy"))
+
+
 def test_one_strategy_gives_rows_of_one_and_the_current_client_is_taken(client):
     text = TEXTS[0]
     got = veloran.dask.sweep(text, courses=range(2000))

@@ -55,10 +55,12 @@ import numpy as np
 import pandas as pd
 
 from . import _veloran
-from ._veloran import OrderRefused, Strategy, StrategyError, __version__
+from ._veloran import FamilyError, OrderRefused, Strategy, StrategyError, __version__
 
 __all__ = [
     "COURSES",
+    "Family",
+    "FamilyError",
     "Game",
     "OrderRefused",
     "Sheet",
@@ -79,7 +81,7 @@ COURSES = 8640000
 ENDS = ("not ended", "points exhausted", "shares exhausted")
 
 # Named where users meet them, in tracebacks and in pickles.
-for _type in (OrderRefused, Strategy, StrategyError):
+for _type in (FamilyError, OrderRefused, Strategy, StrategyError):
     _type.__module__ = __name__
 del _type
 
@@ -203,10 +205,91 @@ def play(strategy, *, course=None, clock=None, index=None):
     return WaveResult(raw)
 
 
+class Family:
+    """A family of strategies: one text in the lab's language with parameters, each declared with
+    its values on a line of its own and used as $NAME wherever a number stands:
+
+        name: cheapest $N from round $R
+        vary N in 1..8
+        vary R in 1, 2, 3
+        where N * R <= 12
+        round $R+: cheapest $N
+
+    Every combination of the values the where lines keep is a member. A faulty line raises
+    StrategyError with .line and .column, as veloran-lab sweep reads the family.
+
+    name         -- the name line as written ("$N" where a value stands)
+    text         -- the family's text
+    parameters   -- {name: [values]}, in the order declared
+    combinations -- how many combinations of the values there are, before the where lines
+    members      -- pandas: every member, a row each in the order of their combinations, indexed
+                    by combination (as --csv of veloran-lab sweep numbers them): a column per
+                    parameter, the member's name and its strategy; FamilyError for a family
+                    of more than 1048576 combinations, which is sampled instead
+    sample(count, seed=1) -- the same for `count` members drawn at random, as veloran-lab
+                    sweep --sample COUNT --sample-seed SEED draws them
+
+    sweep() takes a family (every member), or its members' table or any rows of it.
+    """
+
+    def __init__(self, text):
+        self._family = _veloran.Family(text)
+
+    name = property(lambda self: self._family.name)
+    text = property(lambda self: self._family.text)
+    combinations = property(lambda self: self._family.combinations)
+    parameters = property(lambda self: self._family.parameters)
+
+    @cached_property
+    def members(self):
+        return self._table(self._family.members())
+
+    def sample(self, count, seed=1):
+        if not isinstance(count, int) or count < 1:
+            raise ValueError(f"a sample holds at least one member, not {count!r}")
+        if not isinstance(seed, int) or not 0 <= seed < 2**64:
+            raise ValueError(f"a sample's seed is 0 to 2**64 - 1, not {seed!r}")
+        return self._table(self._family.sample(count, seed))
+
+    @staticmethod
+    def _table(columns):
+        table = pd.DataFrame({**columns["parameters"], "name": columns["name"],
+                              "strategy": columns["strategy"]},
+                             index=pd.Index(columns["combination"], name="combination"))
+        return table
+
+    def __str__(self):
+        return self.text
+
+    def __repr__(self):
+        return f"Family({self.text!r})"
+
+    def __eq__(self, other):
+        return isinstance(other, Family) and other.text == self.text
+
+    def __hash__(self):
+        return hash(self.text)
+
+    def __reduce__(self):
+        return Family, (self.text,)
+
+
 def _strategies(strategies):
-    """The Strategy objects of what sweep takes, and whether it was one strategy."""
+    """The Strategy objects of what sweep takes, their table, and whether it was one strategy."""
+    if isinstance(strategies, Family):
+        strategies = strategies.members
+    if isinstance(strategies, pd.DataFrame):
+        if "strategy" not in strategies.columns:
+            raise ValueError("a table of members to sweep has a column 'strategy'")
+        listed = list(strategies["strategy"])
+        if not listed:
+            raise ValueError("sweep needs at least one strategy")
+        if not all(isinstance(s, Strategy) for s in listed):
+            raise TypeError("the column 'strategy' of a table to sweep holds Strategy objects")
+        return listed, strategies.drop(columns="strategy"), False
     if isinstance(strategies, (Strategy, str)):
-        return [Strategy(strategies) if isinstance(strategies, str) else strategies], True
+        played = [Strategy(strategies) if isinstance(strategies, str) else strategies]
+        return played, _named(played), True
     if callable(strategies):
         raise TypeError("sweep plays strategies in the language; play() plays a function "
                         "course by course")
@@ -217,8 +300,13 @@ def _strategies(strategies):
                         + repr(strategies)) from None
     if not listed:
         raise ValueError("sweep needs at least one strategy")
-    return [_strategies(s)[0][0] if isinstance(s, (Strategy, str)) else _not_a_strategy(s)
-            for s in listed], False
+    played = [_strategies(s)[0][0] if isinstance(s, (Strategy, str)) else _not_a_strategy(s)
+              for s in listed]
+    return played, _named(played), False
+
+
+def _named(strategies):
+    return pd.DataFrame({"name": [s.name for s in strategies]})
 
 
 def _not_a_strategy(item):
@@ -256,12 +344,14 @@ class SweepResult:
     courses    -- int64: the course indexes, as given
     clock      -- str: the clock time "HH:MM:SS.CC" that deals each course
     strategies -- the strategies played, a row of each array for each when sweep was given
-                  several (shape strategies x courses), else the arrays are one row
-    members    -- pandas: a row per strategy (its name)
+                  several or a family (shape strategies x courses), else the arrays are one row
+    members    -- pandas: a row per strategy, its name, and for a family's members the
+                  combination (the index) and the parameters' values
     """
 
-    def __init__(self, strategies, courses, raw, single):
+    def __init__(self, strategies, members, courses, raw, single):
         self.strategies = strategies
+        self.members = members
         self._courses = courses
         for name in ("points", "crowns", "rounds", "end"):
             setattr(self, name, raw[name][0] if single else raw[name])
@@ -276,10 +366,6 @@ class SweepResult:
     def clock(self):
         return _veloran.clock_texts(self.courses.astype(np.uint64))
 
-    @cached_property
-    def members(self):
-        return pd.DataFrame({"name": [s.name for s in self.strategies]})
-
     def __repr__(self):
         what = (f"{len(self.strategies)} strategies" if self.points.ndim == 2
                 else f"'{self.strategies[0].name}'" if self.strategies[0].name
@@ -290,8 +376,9 @@ class SweepResult:
 def sweep(strategies, courses=range(COURSES), *, threads=None):
     """Plays strategies on many courses, on every core, and returns a SweepResult.
 
-    strategies -- a Strategy or a strategy's text (the arrays are one row), or a list of them
-                  (a row each)
+    strategies -- a Strategy or a strategy's text (the arrays are one row), or a list of them,
+                  a Family (its every member) or a table of members (Family.members or
+                  Family.sample, or rows of them): a row each
     courses    -- course indexes, 0 to 8639999 as veloran-lab --course every-clock counts them:
                   a range (the default: every course) or any integers, a NumPy array say,
                   played in the order given; sample_courses(N, seed) gives veloran-lab's
@@ -301,13 +388,13 @@ def sweep(strategies, courses=range(COURSES), *, threads=None):
     The waves are played by veloran-lab's own sweep with the interpreter free for other threads;
     Ctrl+C stops it and raises KeyboardInterrupt.
     """
-    played, single = _strategies(strategies)
+    played, members, single = _strategies(strategies)
     first, end, picked = _courses(courses)
     if threads is not None and (not isinstance(threads, int) or threads < 1):
         raise ValueError(f"threads is a number from 1, not {threads!r}")
     raw = _veloran.sweep(played, first, end, picked, threads or 0)
     kept = picked if picked is not None else range(first, end)
-    return SweepResult(played, kept, raw, single)
+    return SweepResult(played, members, kept, raw, single)
 
 
 def sample_courses(waves, seed=1):

@@ -46,7 +46,7 @@ def sweep(strategies, courses=range(COURSES), *, client=None, tasks=None):
               the cluster's workers, none of fewer than a thousand courses
     """
     client = client if client is not None else get_client()
-    played, single = _strategies(strategies)
+    played, members, single = _strategies(strategies)
     first, end, picked = _courses(courses)
     count = len(picked) if picked is not None else end - first
     groups = [played[i:i + _STRATEGIES_PER_TASK]
@@ -75,4 +75,4 @@ def sweep(strategies, courses=range(COURSES), *, client=None, tasks=None):
             column[top:bottom, a:b] = part
     raw = dict(zip(("points", "crowns", "rounds", "end"), columns))
     kept = picked if picked is not None else range(first, end)
-    return SweepResult(played, kept, raw, single)
+    return SweepResult(played, members, kept, raw, single)

@@ -35,10 +35,22 @@ Many courses at once, on every core (the interpreter is free meanwhile; Ctrl+C s
 
     >>> result = veloran.sweep(s, courses=range(100000))   # or any integers 0-8639999
     >>> result.points.mean(), np.percentile(result.crowns, 50)
-    >>> veloran.sweep([s, "every round: cheapest 4"], courses=veloran.sample_courses(10000))
 
-gives NumPy arrays of points, crowns, rounds and end per course, a row per strategy when given
-several. veloran.dask.sweep plays the same on a Dask cluster.
+gives NumPy arrays of points, crowns, rounds and end per course (SweepResult). A family of
+strategies, parameters with their values used as $NAME, is swept as one call, a row a member:
+
+    >>> family = veloran.Family('''
+    ... vary P in 100..300 step 100
+    ... vary N in 1..8
+    ... round 1: Banka $P
+    ... round 2+: cheapest $N
+    ... ''')
+    >>> result = veloran.sweep(family, courses=veloran.sample_courses(10000, seed=1))
+    >>> result.members.assign(mean=result.points.mean(axis=1))   # pandas, by P and N
+
+sweep also takes a list of strategies, or rows of family.members; sample_courses gives the
+courses of veloran-lab's --course random sample. veloran.dask.sweep plays the same on a Dask
+cluster, equal value for value.
 
 The market step by step: Game (new_game, start_round, place_order, clear_round), its state as
 read-only NumPy views. The enterprises: enterprises().
@@ -59,6 +71,7 @@ from ._veloran import FamilyError, OrderRefused, Strategy, StrategyError, __vers
 
 __all__ = [
     "COURSES",
+    "ENDS",
     "Family",
     "FamilyError",
     "Game",
@@ -79,6 +92,7 @@ COURSES = 8640000
 """The random courses, one a hundredth of a second of the day: course indexes are 0 to 8639999."""
 
 ENDS = ("not ended", "points exhausted", "shares exhausted")
+"""How a wave ended, by the codes of SweepResult.end."""
 
 # Named where users meet them, in tracebacks and in pickles.
 for _type in (FamilyError, OrderRefused, Strategy, StrategyError):

@@ -3,77 +3,109 @@
 #include <cmath>
 
 #include "core/enterprise_table.h"
+#include "market/clear_round_rule.h"
+#include "market/normalise_price_rule.h"
+#include "market/real6_in_double.h"
 
 namespace veloran::double_wave {
 
 namespace {
 
-double ToDouble(Real6 x) {
-  if (x.IsZero()) return 0;
-  const double magnitude =
-      std::ldexp(static_cast<double>(x.Fraction() | (std::uint64_t{1} << Real6::kFractionBits)),
-                 x.Exponent() - Real6::kBias - Real6::kFractionBits);
-  return x.IsNegative() ? -magnitude : magnitude;
-}
+// The number policy of plain double: each operation is double's own.
+struct PlainDouble {
+  static constexpr int kLanes = 1;
+  static constexpr bool kTriesEveryBlock = true;
 
-struct Constants {
-  Table Popularity{};
-  Table CapitalOffered{};
-};
+  using Scalar = double;
+  using Number = double;
+  using Mask = bool;
+  using Ints = std::int32_t;
 
-const Constants& Table32() {
-  static const Constants constants = [] {
-    Constants c;
-    const EnterpriseTable& table = Enterprises();
-    for (int s = 1; s <= EnterpriseCount; ++s) {
-      c.Popularity[s] = ToDouble(table.Popularity[s]);
-      c.CapitalOffered[s] = ToDouble(table.CapitalOffered[s]);
-    }
-    return c;
-  }();
-  return constants;
-}
-
-double Draw(State& g) {
-  g.RandomSeed = g.RandomSeed * 134775813u + 1u;
-  return g.RandomSeed / 4294967296.0;
-}
-
-// Every candidate block tried plainly, as the rule reads.
-void Normalise(double& price, double& blockShares, double& blockPoints) {
-  double bestError = 100;
-  const auto whole = static_cast<std::int32_t>(price);
-  const int n = whole >= 0 && whole <= 300      ? 3
-                : whole >= 301 && whole <= 400  ? 5
-                : whole >= 401 && whole <= 500  ? 7
-                : whole >= 501 && whole <= 1000 ? 10
-                                                : 90;
-  for (int i = 1; i <= n; ++i) {
-    const double t = 100.0 * i;
-    const double q = std::trunc(t / price + 0.5);
-    if (q > 0) {
-      const double error = std::fabs(t / q - price);
-      if (error < bestError) {
-        bestError = error;
-        blockPoints = t;
-        blockShares = q;
-      }
-    }
+  static Number Spread(double x) { return x; }
+  static Number Spread(double x, int /*lane*/) { return x; }
+  static double First(Number x) { return x; }
+  static bool Holds(Mask m) { return m; }
+  static bool Any(Mask m) { return m; }
+  static Mask Both(Mask a, Mask b) { return a && b; }
+  static std::int32_t Lane(Ints v, int /*lane*/) { return v; }
+  template <typename F>
+  static Ints Map(Ints v, F f) {
+    return f(v);
   }
-  price = blockPoints / blockShares;
-}
+  static Number FromInts(Ints v) { return FromInt(v); }
+  static int Largest(Number x) { return static_cast<int>(x); }
+  static Number Constant(Real6 c) { return ToDouble(c); }
+  static Number FromInt(std::int32_t n) { return n; }
+
+  // Without the index check of PerEnterprise, as the straightforward program would do it.
+  static Number Get(const PerEnterprise<double>& table, int s) { return table.Values()[s - 1]; }
+  static void Put(PerEnterprise<double>& table, int s, Number x) { table.Values()[s - 1] = x; }
+  static void PutFlags(PerEnterprise<bool>& table, int s, Mask m) { table.Values()[s - 1] = m; }
+  static const PerEnterprise<double>& Popularity() {
+    static const PerEnterprise<double> popularity = [] {
+      PerEnterprise<double> values;
+      for (int s = 1; s <= EnterpriseCount; ++s) values[s] = ToDouble(Enterprises().Popularity[s]);
+      return values;
+    }();
+    return popularity;
+  }
+  static Number NextRandom(Random& random) { return AdvanceSeed(random) / 4294967296.0; }
+
+  static Number Select(Mask m, Number yes, Number no) { return m ? yes : no; }
+  static void Update(Mask m, Number& x, Number value) {
+    if (m) x = value;
+  }
+  static Number Abs(Number x) { return std::fabs(x); }
+
+  static Number Add(Number a, Number b) { return a + b; }
+  static Number Sub(Number a, Number b) { return a - b; }
+  static Number Mul(Number a, Number b) { return a * b; }
+  static Number Div(Number a, Number b) { return a / b; }
+  static Number AddWhole(Number a, Number b) { return a + b; }
+  static Number SubWhole(Number a, Number b) { return a - b; }
+  static Number MulWhole(Number a, Number b) { return a * b; }
+  static Number DivWhole(Number a, Number b) { return a / b; }
+
+  // A running sum of whole numbers: Add(x) is sum := x + sum, Take(x) sum := sum - x, one value
+  // at a time, in the rule's order.
+  struct WholeSum {
+    Number sum;
+    void Add(Number x) { sum = AddWhole(x, sum); }
+    void Take(Number x) { sum = SubWhole(sum, x); }
+    Number Total() const { return sum; }
+  };
+  static WholeSum SumFrom(Number start) { return {start}; }
+
+  static Number Whole(Number x) { return std::trunc(x); }
+  static Number RoundToWhole(Number x) { return std::round(x); }
+  static Ints TruncToInt(Number x) { return static_cast<std::int32_t>(x); }
+  template <typename Chain>
+  static Number WholeOf(Chain chain) {
+    PlainDouble r;
+    return Whole(chain(r));
+  }
+  template <typename Chain>
+  static Number RoundToWholeOf(Chain chain) {
+    PlainDouble r;
+    return RoundToWhole(chain(r));
+  }
+  template <typename Chain>
+  static Ints TruncToIntOf(Chain chain) {
+    PlainDouble r;
+    return TruncToInt(chain(r));
+  }
+};
 
 }  // namespace
 
-void NewGame(State& g) {
-  const Constants& table = Table32();
+void NewGame(State& g, Random& random) {
   g.TotalShares = 0;
   for (int s = 1; s <= EnterpriseCount; ++s) {
-    g.SharesLeft[s] = table.CapitalOffered[s];
-    g.TotalShares += table.CapitalOffered[s];
+    g.SharesLeft[s] = ToDouble(Enterprises().CapitalOffered[s]);
+    g.TotalShares += g.SharesLeft[s];
   }
   g.RemainingPoints = 1000;
-  g.ParticipantCount = std::trunc((Draw(g) * 1.4 + 1) * 40000);
+  g.ParticipantCount = std::trunc((PlainDouble::NextRandom(random) * 1.4 + 1) * 40000);
   g.TotalPoints = g.ParticipantCount * 1000;
   g.PointValue = g.TotalShares * 1000 / g.TotalPoints;
   g.PointsLeft = g.TotalPoints;
@@ -88,8 +120,9 @@ void NewGame(State& g) {
 
 void StartRound(State& g) {
   ++g.RoundNumber;
+  PlainDouble plain;
   for (int s = 1; s <= EnterpriseCount; ++s) {
-    Normalise(g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
+    NormalisePriceWith(plain, g.SharePrice[s], g.BlockShares[s], g.BlockPoints[s]);
     g.OrderShares[s] = g.OrderPoints[s] = 0;
   }
 }
@@ -105,61 +138,9 @@ void PlaceOrder(State& g, int s, int points) {
   g.OrderShares[s] = points / g.BlockPoints[s] * g.BlockShares[s];
 }
 
-void ClearRound(State& g) {
-  const Constants& table = Table32();
-  g.RoundBudget = g.RoundNumber < 3 ? (3 * g.RoundNumber + 40) * g.PointsLeft / 50 : g.PointsLeft;
-
-  g.AppealSum = 0;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    const double r = Draw(g);
-    g.Appeal[s] = table.Popularity[s] * (9 / g.SharePrice[s] + 0.3) * (r / 3 + 1);
-    if (g.SharePrice[s] > 1000) g.Appeal[s] *= 0.5;
-    g.AppealSum += g.Appeal[s];
-  }
-
-  g.DemandSum = 0;
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    const double blocks = g.Appeal[s] * g.RoundBudget / g.AppealSum / g.BlockPoints[s];
-    g.OthersPoints[s] = std::round(blocks) * g.BlockPoints[s];
-    g.DemandShares[s] = g.OthersPoints[s] / g.BlockPoints[s] * g.BlockShares[s] + g.OrderShares[s];
-    g.DemandSum += g.DemandShares[s];
-  }
-
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    g.Refused[s] = g.DemandShares[s] >= g.SharesLeft[s];
-    if (g.Refused[s]) {
-      g.RemainingPoints += g.OrderPoints[s];
-      continue;
-    }
-    g.SharesSold[s] += g.DemandShares[s];
-    g.PointsPaid[s] += g.OthersPoints[s] + g.OrderPoints[s];
-    g.SharesLeft[s] -= g.DemandShares[s];
-    g.PointsLeft -= g.OthersPoints[s] + g.OrderPoints[s];
-    g.PlayerShares[s] += g.OrderShares[s];
-    g.PlayerPointsPaid[s] += g.OrderPoints[s];
-    g.LastSalePrice[s] = g.SharePrice[s];
-  }
-
-  g.TotalSharesLeft = 0;
-  for (int s = 1; s <= EnterpriseCount; ++s) g.TotalSharesLeft += g.SharesLeft[s];
-
-  for (int s = 1; s <= EnterpriseCount; ++s) {
-    if (g.RoundNumber == 1) g.DemandRatio[s] = g.DemandShares[s] / g.DemandSum;
-    double price = g.DemandRatio[s] * g.TotalSharesLeft * g.BasePrice / g.SharesLeft[s] * 1.05;
-    if (price < 5) price *= 3;
-    if (price > 1000) price *= 0.8;
-    g.TrendClass[s] =
-        static_cast<std::uint16_t>(static_cast<std::int32_t>(price / g.SharePrice[s] * 10));
-    g.SharePrice[s] = price;
-  }
-
-  if (g.TotalPoints * 0.05 > g.PointsLeft) {
-    g.WaveEnd = 1;
-  } else if (g.TotalShares * 0.05 > g.TotalSharesLeft) {
-    g.WaveEnd = 2;
-  } else {
-    g.WaveEnd = 0;
-  }
+void ClearRound(State& g, Random& random) {
+  PlainDouble plain;
+  ClearRoundWith(plain, g, random);
 }
 
 }  // namespace veloran::double_wave

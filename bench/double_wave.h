@@ -1,34 +1,25 @@
-// The wave of the market model computed in double: a yardstick for what exact arithmetic costs,
-// measured beside the real model in the same run. Nothing outside bench/ uses it, and its
-// numbers are not the game's: double rounds differently, so its waves drift away from the
-// game's after a few rounds.
+// The benchmarks' yardstick: the market's rules computed in plain double, one enterprise at a
+// time, measured beside the model in the same run. It is the model's own round and price search
+// (market/clear_round_rule.h, market/normalise_price_rule.h) on PlainDouble, whose operations
+// are double's own with no rounding to Real6 and no check: what the same program would cost
+// written for double. Its numbers are not the game's: double rounds differently, so its waves
+// drift away from the game's after a few rounds.
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "core/game_state.h"
+#include "core/random.h"
 
 namespace veloran::double_wave {
 
-using Table = std::array<double, 33>;  // indexed 1 to 32, as the game counts enterprises
+using State = GameStateOf<double>;
 
-struct State {
-  Table SharesLeft{}, SharePrice{}, BlockPoints{}, BlockShares{}, LastSalePrice{}, OthersPoints{},
-      Appeal{}, DemandShares{}, SharesSold{}, PointsPaid{}, PlayerShares{}, PlayerPointsPaid{},
-      OrderShares{}, OrderPoints{}, DemandRatio{};
-  std::array<std::uint16_t, 33> TrendClass{};
-  std::array<bool, 33> Refused{};
-  double ParticipantCount = 0, TotalPoints = 0, TotalShares = 0, PointValue = 0, BasePrice = 0,
-         PointsLeft = 0, RemainingPoints = 0, RoundBudget = 0, AppealSum = 0, DemandSum = 0,
-         TotalSharesLeft = 0;
-  int RoundNumber = 0;
-  int WaveEnd = 0;
-  std::uint32_t RandomSeed = 0;
-};
-
-void NewGame(State& g);
+// NewGame's set-up, in double.
+void NewGame(State& g, Random& random);
 void StartRound(State& g);
 // The order dialog's rule and booking in one: refused points leave the old order standing.
 void PlaceOrder(State& g, int s, int points);
-void ClearRound(State& g);
+void ClearRound(State& g, Random& random);
 
 }  // namespace veloran::double_wave

@@ -11,41 +11,17 @@
 #include <vector>
 
 #include "bench/double_wave.h"
-#include "bench/random_waves.h"
+#include "bench/waves.h"
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/place_order.h"
 #include "market/start_round.h"
+#include "tests/support/random_waves.h"
 
 namespace veloran {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The standard course without orders. Out of line, so that callgrind counts each on its own.
-[[gnu::noinline]] int StandardWave() {
-  GameState g;
-  Random random{StandardSeed};
-  NewGame(g, random);
-  do {
-    StartRound(g);
-    ClearRound(g, random);
-  } while (g.WaveEnd == WaveGoesOn);
-  benchmark::DoNotOptimize(g.PointsLeft);
-  return g.RoundNumber;
-}
-
-[[gnu::noinline]] int StandardWaveInDouble() {
-  double_wave::State g;
-  g.RandomSeed = StandardSeed;
-  double_wave::NewGame(g);
-  do {
-    double_wave::StartRound(g);
-    double_wave::ClearRound(g);
-  } while (g.WaveEnd == WaveGoesOn);
-  benchmark::DoNotOptimize(g.PointsLeft);
-  return g.RoundNumber;
-}
 
 // Runs `real6` and `inDouble` in turn on every iteration and reports each one's time per call
 // and their ratio.
@@ -70,13 +46,32 @@ void Compare(benchmark::State& bench, Real6Work real6, DoubleWork inDouble, int 
   bench.counters["ratio"] = seconds(exact) / seconds(approximate);
 }
 
+// The standard course replayed: every round of it is the same each time, which flatters the
+// branch predictors of both sides.
 void BM_StandardWaveReal6VsDouble(benchmark::State& bench) {
   int rounds = 0;
   Compare(
-      bench, [&] { rounds = StandardWave(); }, [] { StandardWaveInDouble(); }, 1);
+      bench, [&] { rounds = ModelWave(StandardSeed); }, [] { DoubleWave(StandardSeed); }, 1);
   bench.counters["rounds"] = rounds;
 }
 BENCHMARK(BM_StandardWaveReal6VsDouble);
+
+// Waves of many different seeds, the figure a sweep meets.
+void BM_ManySeedsReal6VsDouble(benchmark::State& bench) {
+  int rounds = 0;
+  Compare(
+      bench,
+      [&] {
+        rounds = 0;
+        for (int i = 0; i < kManySeeds; ++i) rounds += ModelWave(ManySeed(i));
+      },
+      [] {
+        for (int i = 0; i < kManySeeds; ++i) benchmark::DoNotOptimize(DoubleWave(ManySeed(i)));
+      },
+      kManySeeds);
+  bench.counters["rounds_per_wave"] = static_cast<double>(rounds) / kManySeeds;
+}
+BENCHMARK(BM_ManySeedsReal6VsDouble);
 
 // A fixed set of waves and orders: for each wave its seed and, round by round, the enterprises
 // ordered and how many blocks. Booking refuses what the points left do not cover, in both.
@@ -128,8 +123,8 @@ std::vector<PlannedWave> PlannedWaves() {
 [[gnu::noinline]] void PlayPlannedInDouble(const std::vector<PlannedWave>& waves) {
   for (const PlannedWave& wave : waves) {
     double_wave::State g;
-    g.RandomSeed = wave.Seed;
-    double_wave::NewGame(g);
+    Random random{wave.Seed};
+    double_wave::NewGame(g, random);
     std::size_t r = 0;
     do {
       double_wave::StartRound(g);
@@ -137,7 +132,7 @@ std::vector<PlannedWave> PlannedWaves() {
         double_wave::PlaceOrder(g, o.Enterprise,
                                 o.Blocks * static_cast<int>(g.BlockPoints[o.Enterprise]));
       }
-      double_wave::ClearRound(g);
+      double_wave::ClearRound(g, random);
     } while (g.WaveEnd == WaveGoesOn);
     benchmark::DoNotOptimize(g.PointsLeft);
   }

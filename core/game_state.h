@@ -19,43 +19,48 @@ inline constexpr std::uint8_t WaveSharesExhausted = 2;
 // Five code page 437 characters: blanks, '-', 24 (arrow up) and 25 (arrow down).
 using TrendMarkText = std::array<char, 5>;
 
-struct GameState {
-  PerEnterprise<Real6> SharesLeft;
-  PerEnterprise<Real6> SharePrice;
-  PerEnterprise<Real6> BlockPoints;
-  PerEnterprise<Real6> BlockShares;
-  PerEnterprise<Real6> LastSalePrice;
-  PerEnterprise<Real6> OthersPoints;
-  PerEnterprise<Real6> Appeal;
-  PerEnterprise<Real6> DemandShares;
-  PerEnterprise<Real6> SharesSold;
-  PerEnterprise<Real6> PointsPaid;
-  PerEnterprise<Real6> PlayerShares;
-  PerEnterprise<Real6> PlayerPointsPaid;
-  PerEnterprise<Real6> OrderShares;
-  PerEnterprise<Real6> OrderPoints;
-  PerEnterprise<Real6> DemandRatio;
+// The state in a number type of its own: GameState holds Real6 numbers, as the game does. The
+// market works a round out in double too, on a GameStateOf<double> (market/clear_round.cpp).
+template <typename Number>
+struct GameStateOf {
+  PerEnterprise<Number> SharesLeft;
+  PerEnterprise<Number> SharePrice;
+  PerEnterprise<Number> BlockPoints;
+  PerEnterprise<Number> BlockShares;
+  PerEnterprise<Number> LastSalePrice;
+  PerEnterprise<Number> OthersPoints;
+  PerEnterprise<Number> Appeal;
+  PerEnterprise<Number> DemandShares;
+  PerEnterprise<Number> SharesSold;
+  PerEnterprise<Number> PointsPaid;
+  PerEnterprise<Number> PlayerShares;
+  PerEnterprise<Number> PlayerPointsPaid;
+  PerEnterprise<Number> OrderShares;
+  PerEnterprise<Number> OrderPoints;
+  PerEnterprise<Number> DemandRatio;
 
   PerEnterprise<TrendMarkText> TrendMark;
   PerEnterprise<bool> Refused;
 
-  Real6 ParticipantCount;
-  Real6 TotalPoints;
-  Real6 TotalShares;
-  Real6 PointValue;
-  Real6 BasePrice;
-  Real6 PointsLeft;
-  Real6 RemainingPoints;
+  Number ParticipantCount{};
+  Number TotalPoints{};
+  Number TotalShares{};
+  Number PointValue{};
+  Number BasePrice{};
+  Number PointsLeft{};
+  Number RemainingPoints{};
   std::uint8_t RoundNumber = 0;
-  Real6 RoundBudget;
-  Real6 AppealSum;
-  Real6 DemandSum;
-  Real6 TotalSharesLeft;
+  Number RoundBudget{};
+  Number AppealSum{};
+  Number DemandSum{};
+  Number TotalSharesLeft{};
   std::uint8_t WaveEnd = WaveGoesOn;
   std::uint16_t EnteredPoints = 0;
 
-  friend bool operator==(const GameState&, const GameState&) = default;
+  friend bool operator==(const GameStateOf&, const GameStateOf&) = default;
 };
+
+using GameState = GameStateOf<Real6>;
 
 // Sets the state up for a new wave; draws exactly one random number.
 void NewGame(GameState& state, Random& random);

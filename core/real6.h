@@ -4,7 +4,9 @@
 //
 // The bits are held in the order sign, exponent, fraction from the top rather than in the
 // DOS byte order (exponent byte first): a rounded result then needs no shuffling into place,
-// and magnitudes compare as plain integers. Bits() gives the six bytes as DOS stored them.
+// and magnitudes compare as plain integers. The sign sits three bits above the exponent, so
+// that the bits moved 13 places up are a double's (the market works in double where it can).
+// Bits() gives the six bytes as DOS stored them.
 //
 // Every +, -, *, / is computed exactly in integers and rounded once: to nearest, exact halves
 // away from zero. Results below the smallest magnitude become zero; there are no infinities,
@@ -30,6 +32,7 @@ class Real6 {
   // fraction bits. Exponent byte 0 means zero.
   static constexpr int kBias = 129;
   static constexpr int kFractionBits = 39;
+  static constexpr int kSignPosition = 50;
 
   constexpr Real6() = default;
 
@@ -44,13 +47,13 @@ class Real6 {
 
   // Zero is all bits clear, the only value with exponent byte 0.
   constexpr bool IsZero() const { return bits_ == 0; }
-  constexpr bool IsNegative() const { return (bits_ >> 47) & 1; }
+  constexpr bool IsNegative() const { return (bits_ >> kSignPosition) & 1; }
   constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ >> 39); }
   constexpr std::uint64_t Fraction() const { return bits_ & ((1ULL << 39) - 1); }
   // The six bytes of the value as DOS stored them, as a number: exponent in bits 0-7,
   // fraction 8-46, sign 47.
   constexpr std::uint64_t Bits() const {
-    return Exponent() | (Fraction() << 8) | (bits_ & (1ULL << 47));
+    return Exponent() | (Fraction() << 8) | (static_cast<std::uint64_t>(IsNegative()) << 47);
   }
 
   friend constexpr Real6 operator+(Real6 a, Real6 b);
@@ -67,21 +70,8 @@ class Real6 {
   constexpr Real6& operator/=(Real6 b) { return *this = *this / b; }
 
  private:
-  // Fraction in bits 0-38, exponent 39-46, sign 47; zero is all bits clear.
+  // Fraction in bits 0-38, exponent 39-46, sign 50; zero is all bits clear.
   std::uint64_t bits_ = 0;
-};
-
-// Division of many numbers by one divisor, with the same result as operator/: the divisor's
-// reciprocal is worked out once, and each quotient then costs multiplications only.
-class Real6Divisor {
- public:
-  // A zero divisor throws NumericError here, as the division itself would.
-  explicit constexpr Real6Divisor(Real6 divisor);
-  constexpr Real6 Divide(Real6 dividend) const;
-
- private:
-  Real6 divisor_;
-  std::uint64_t reciprocal_ = 0;
 };
 
 constexpr Real6 FromInt(std::int32_t n);
@@ -91,9 +81,6 @@ constexpr std::int32_t TruncToInt(Real6 x);
 constexpr std::int32_t RoundToInt(Real6 x);
 // The whole part toward zero, kept a Real6.
 constexpr Real6 IntPart(Real6 x);
-// IntPart(x + 0.5), the sum rounded as operator+ rounds it: the nearest whole number to a
-// non-negative x, halves going up. Without a Real6 addition where x lies in [0, 2^30).
-constexpr Real6 IntPartPlusHalf(Real6 x);
 constexpr Real6 Abs(Real6 x);
 
 }  // namespace veloran

@@ -7,16 +7,6 @@
 #include <string_view>
 #include <type_traits>
 
-// For a function that is mostly Real6 arithmetic: built twice, for the x86-64 baseline and for
-// CPUs with BMI2 and LZCNT (shifts by a register and leading zeros come much cheaper), the
-// better one picked once at load time. Clang only calls such a function through a declaration
-// that carries the attribute, so it goes on an internal function behind a plain one.
-#if defined(__x86_64__) && defined(__linux__) && !defined(VELORAN_BASELINE_ONLY)
-#define VELORAN_REAL6_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
-#else
-#define VELORAN_REAL6_CLONES
-#endif
-
 namespace veloran {
 
 namespace real6_detail {
@@ -84,7 +74,7 @@ constexpr Real6 RoundRatio(bool negative, U128 num, std::uint64_t den, int e) {
   return Round(negative, q, e - s);
 }
 
-inline constexpr std::uint64_t kSignBit = 1ULL << 47;
+inline constexpr std::uint64_t kSignBit = 1ULL << Real6::kSignPosition;
 
 constexpr std::uint64_t RawBits(Real6 x) {
   return std::bit_cast<std::uint64_t>(x);
@@ -106,7 +96,8 @@ constexpr Real6 Real6::FromParts(bool negative, std::uint8_t exponent, std::uint
   Real6 r;
   if (exponent == 0) return r;
   r.bits_ = (static_cast<std::uint64_t>(exponent) << kFractionBits) |
-            (fraction & real6_detail::kFractionMask) | (static_cast<std::uint64_t>(negative) << 47);
+            (fraction & real6_detail::kFractionMask) |
+            (static_cast<std::uint64_t>(negative) << kSignPosition);
   return r;
 }
 
@@ -312,28 +303,6 @@ constexpr Real6 operator/(Real6 a, Real6 b) {
   return real6_detail::QuotientFromFloor(a, b, q);
 }
 
-constexpr Real6Divisor::Real6Divisor(Real6 divisor) : divisor_(divisor) {
-  if (divisor.IsZero()) real6_detail::Fail("division by zero");
-  // 2^102 / mb lies in (2^62, 2^63]: it fits 64 bits, the instruction cannot fault.
-  reciprocal_ =
-      real6_detail::DivideWide(std::uint64_t{1} << 38, 0, real6_detail::Significand(divisor));
-}
-
-constexpr Real6 Real6Divisor::Divide(Real6 a) const {
-  if (a.IsZero()) return Real6{};
-  const std::uint64_t ma = real6_detail::Significand(a);
-  const std::uint64_t mb = real6_detail::Significand(divisor_);
-  // The reciprocal is short of 2^102 / mb by less than 1, so ma times it, over 2^61, is short
-  // of ma * 2^41 / mb by less than 2^-21: the floor of the estimate is the true floor or one
-  // below it, and the remainder (below 2 * mb, so 64-bit arithmetic modulo 2^64 holds it)
-  // tells which.
-  const real6_detail::U128 estimate = static_cast<real6_detail::U128>(ma) * reciprocal_;
-  std::uint64_t q = static_cast<std::uint64_t>(estimate >> 61);
-  const std::uint64_t remainder = (ma << 41) - q * mb;
-  q += remainder >= mb;
-  return real6_detail::QuotientFromFloor(a, divisor_, q);
-}
-
 constexpr std::strong_ordering operator<=>(Real6 a, Real6 b) {
   return real6_detail::OrderKey(a) <=> real6_detail::OrderKey(b);
 }
@@ -383,28 +352,6 @@ constexpr Real6 IntPart(Real6 x) {
   const int drop = std::clamp(real6_detail::kScale - exponent, 0, Real6::kFractionBits);
   const std::uint64_t mask = exponent < Real6::kBias ? 0 : ~((1ULL << drop) - 1);
   return std::bit_cast<Real6>(real6_detail::RawBits(x) & mask);
-}
-
-[[gnu::always_inline]] constexpr Real6 IntPartPlusHalf(Real6 x) {
-  constexpr Real6 kHalf = Real6::FromParts(false, Real6::kBias - 1, 0);
-  const int exponent = x.Exponent();
-  if (exponent < Real6::kBias - 1 && !x.IsNegative()) {
-    // Below 1/2 the sum lies in [1/2, 1), and only the largest value below 1/2 brings it to
-    // a half unit below 1, which rounds up to 1.
-    constexpr Real6 kJustBelowHalf =
-        Real6::FromParts(false, Real6::kBias - 2, real6_detail::kFractionMask);
-    return x == kJustBelowHalf ? FromInt(1) : Real6{};
-  }
-  if (exponent >= Real6::kBias + 30 || x.IsNegative()) return IntPart(x + kHalf);
-  // x = m * 2^(E - 39) with E = exponent - kBias in [-1, 29]: 1/2 is a whole number of units
-  // of x, so the sum is exact unless it passes 2^(E + 1), where it may be rounded up by one
-  // unit onto an even one. No whole number lies within one unit above a sum that is at least
-  // 2^(E + 1) yet below 2^(E + 1) + 1/2, so the rounding never changes the whole part: it is
-  // the exact sum's, the significand with a half added, shifted down to the units.
-  const int shift = real6_detail::kScale - exponent;
-  const std::uint64_t whole =
-      (real6_detail::Significand(x) + (std::uint64_t{1} << (shift - 1))) >> shift;
-  return FromInt(static_cast<std::int32_t>(whole));
 }
 
 constexpr Real6 Abs(Real6 x) {

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "core/random.h"
-#include "core/real6_double.h"
 #include "lab/engine.h"
 #include "lab/sweep.h"
+#include "market/real6_in_double.h"
 
 namespace veloran::lab {
 

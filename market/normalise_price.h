@@ -10,10 +10,6 @@ namespace veloran {
 // value and the price becomes that block's price.
 void NormalisePrice(Real6& price, Real6& blockShares, Real6& blockPoints);
 
-// The same, and true when a candidate block came within 100 points: the result then depends on
-// the price alone, not on the block passed in.
-bool NormalisePriceFound(Real6& price, Real6& blockShares, Real6& blockPoints);
-
 // NormalisePrice for every enterprise's price and block, each on its own.
 void NormaliseEveryPrice(PerEnterprise<Real6>& prices, PerEnterprise<Real6>& blockShares,
                          PerEnterprise<Real6>& blockPoints);

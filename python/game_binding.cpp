@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/random.h"
-#include "core/real6_double.h"
 #include "market/clear_round.h"
+#include "market/real6_in_double.h"
 #include "market/start_round.h"
 #include "market/wave_valuation.h"
 #include "python/binding.h"

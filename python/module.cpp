@@ -7,9 +7,9 @@
 
 #include "core/enterprise_table.h"
 #include "core/random.h"
-#include "core/real6_double.h"
 #include "lab/family.h"
 #include "lab/strategy.h"
+#include "market/real6_in_double.h"
 #include "python/binding.h"
 
 namespace veloran::python {

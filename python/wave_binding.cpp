@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/enterprise_table.h"
-#include "core/real6_double.h"
 #include "lab/engine.h"
 #include "lab/strategy.h"
+#include "market/real6_in_double.h"
 #include "market/wave_valuation.h"
 #include "python/binding.h"
 

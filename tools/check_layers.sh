@@ -5,7 +5,9 @@ set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-# folder -> the project folders (or single headers) its files may include
+# folder -> the project folders (or single headers) its files may include. The tools and the
+# benchmarks stand beside the program; each folder of tests may include what its layer may,
+# itself, and the helpers of tests/support/, which bring their own layers' includes.
 declare -A allowed=(
   [core]="core/"
   [market]="core/ market/"
@@ -13,9 +15,18 @@ declare -A allowed=(
   [tui]="tui/ platform/ core/real6.h core/real6_text.h"
   [game]="game/ tui/ platform/ market/ core/"
   [lab]="lab/ market/ core/"
-  [bench]="bench/ lab/ market/ core/"
   [web]="web/ game/ platform/"
   [python]="python/ lab/ market/ core/"
+  [tools]="tools/ game/ tui/ platform/ market/ core/ tests/support/"
+  [bench]="bench/ lab/ market/ core/ tests/support/"
+  [tests/support]="tests/support/ platform/ market/ core/"
+  [tests/model]="tests/model/ tests/support/ market/ core/"
+  [tests/platform]="tests/platform/ tests/support/ platform/"
+  [tests/tui]="tests/tui/ tests/support/ tui/ platform/ core/real6.h core/real6_text.h"
+  [tests/game]="tests/game/ tests/support/ game/ tui/ platform/ market/ core/"
+  [tests/lab]="tests/lab/ tests/support/ lab/ game/ tui/ platform/ market/ core/"
+  [tests/fuzz]="tests/fuzz/ tests/support/ lab/ game/ tui/ platform/ market/ core/"
+  [tests/web]="tests/web/ tests/support/ game/ platform/ core/"
 )
 
 status=0

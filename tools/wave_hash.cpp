@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench/random_waves.h"
 #include "core/game_state.h"
 #include "core/random.h"
+#include "tests/support/random_waves.h"
 
 namespace veloran {
 namespace {

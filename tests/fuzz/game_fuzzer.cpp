@@ -27,7 +27,7 @@
 #include "platform/kit.h"
 #include "platform/program_end.h"
 #include "platform/screen_memory.h"
-#include "tests/model/wave_invariants.h"
+#include "tests/support/wave_invariants.h"
 #include "tui/scroll_list.h"
 #include "tui/windows.h"
 

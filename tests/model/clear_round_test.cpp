@@ -7,8 +7,9 @@
 #include <string>
 
 #include "core/enterprise_table.h"
-#include "tests/model/wave_invariants.h"
+#include "market/market_in_double.h"
 #include "tests/model/wave_play.h"
+#include "tests/support/wave_invariants.h"
 
 namespace veloran {
 namespace {
@@ -263,10 +264,11 @@ TEST_F(QuietRound, TheWaveGoesOnAtExactlyFivePerCent) {
   }
 }
 
-// ClearRound works a round out in double and turns to Real6 alone when double cannot follow
-// it; either way the state and the draws must be what Real6 alone gives, or both must throw.
-// Random waves with random orders, each round also with one value pushed far toward an end
-// of the range, where the double work is in doubt (or Real6 fails).
+// ClearRound works a round out in double, several enterprises at a time, and turns to Real6
+// alone when double cannot follow it; either way the state and the draws must be what Real6
+// alone gives, or both must throw. Every lane count is held to that, the machine's through
+// ClearRound itself. Random waves with random orders, each round also with one value pushed far
+// toward an end of the range, where the double work is in doubt (or Real6 fails).
 struct Cleared {
   GameState State;
   Random Draws;
@@ -288,10 +290,27 @@ Real6 Scaled(Real6 x, int powerOfTwo) {
   return x * Real6::FromParts(false, static_cast<std::uint8_t>(Real6::kBias + powerOfTwo), 0);
 }
 
-TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
+// The round of `lanes` lanes at a time, and whether it was worked out in double.
+template <int kLanes>
+bool ClearWithLanes(GameState& state, Random& random) {
+  if (ClearRoundInDouble<kLanes>(state, random)) return true;
+  ClearRoundExactly(state, random);
+  return false;
+}
+
+using ClearFunction = bool (*)(GameState&, Random&);
+
+bool ClearOnThisMachine(GameState& state, Random& random) {
+  ClearRound(state, random);
+  return true;
+}
+
+void CheckAgainstRealSixAlone(ClearFunction clear, const char* name) {
   std::mt19937 engine(15);
   int compared = 0;
   int threw = 0;
+  int inDouble = 0;
+  int plain = 0;
   for (int wave = 0; wave < 300; ++wave) {
     GameState g;
     Random random{static_cast<std::uint32_t>(engine())};
@@ -336,21 +355,35 @@ TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
           default:
             break;
         }
-        const Cleared fast = Outcome(ClearRound, pushed, random);
+        bool wasInDouble = false;
+        const Cleared fast =
+            Outcome([&](GameState& state, Random& draws) { wasInDouble = clear(state, draws); },
+                    pushed, random);
         const Cleared exact = Outcome(ClearRoundExactly, pushed, random);
         ++compared;
         threw += exact.Threw;
-        ASSERT_EQ(fast.Threw, exact.Threw) << "wave " << wave << " push " << push;
+        plain += push == 0;
+        inDouble += push == 0 && wasInDouble;
+        ASSERT_EQ(fast.Threw, exact.Threw) << name << " wave " << wave << " push " << push;
         if (exact.Threw) continue;
-        ASSERT_TRUE(fast.State == exact.State) << "wave " << wave << " push " << push;
-        ASSERT_EQ(fast.Draws.RandomSeed, exact.Draws.RandomSeed);
+        ASSERT_TRUE(fast.State == exact.State) << name << " wave " << wave << " push " << push;
+        ASSERT_EQ(fast.Draws.RandomSeed, exact.Draws.RandomSeed) << name;
       }
       ClearRound(g, random);
     } while (g.WaveEnd == WaveGoesOn);
   }
-  // Both kinds of outcome came up.
-  EXPECT_GT(threw, 0);
-  EXPECT_GT(compared - threw, compared / 2);
+  // Both kinds of outcome came up, and the game's own rounds were nearly all worked out in
+  // double.
+  EXPECT_GT(threw, 0) << name;
+  EXPECT_GT(compared - threw, compared / 2) << name;
+  EXPECT_GT(inDouble, plain * 9 / 10) << name << ": " << inDouble << " of " << plain;
+}
+
+TEST(ClearRoundInDouble, GivesWhatRealSixAloneGives) {
+  CheckAgainstRealSixAlone(ClearWithLanes<1>, "one lane");
+  CheckAgainstRealSixAlone(ClearWithLanes<2>, "two lanes");
+  CheckAgainstRealSixAlone(ClearWithLanes<4>, "four lanes");
+  CheckAgainstRealSixAlone(ClearOnThisMachine, "this machine's lanes");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "market/market_in_double.h"
+
 namespace veloran {
 namespace {
 
@@ -132,11 +134,14 @@ TEST(NormalisePrice, AgreesWithTryingEveryBlockInTurn) {
   }
 }
 
-// A whole table at once, four prices side by side where they allow it, must give what each
-// price alone gives by the plain rule, whatever its neighbours and its block before: runs of
-// the tricky prices in turn, now and then one from anywhere in the list, now and then the
-// price before again.
-TEST(NormaliseEveryPrice, AgreesWithTryingEveryBlockInTurn) {
+// A whole table at once, several prices side by side, must give what each price alone gives by
+// the plain rule, whatever its neighbours and its block before: runs of the tricky prices in
+// turn, now and then one from anywhere in the list, now and then the price before again. Every
+// lane count is held to it, the machine's through NormaliseEveryPrice itself.
+using NormaliseFunction = void (*)(PerEnterprise<Real6>&, PerEnterprise<Real6>&,
+                                   PerEnterprise<Real6>&);
+
+void CheckEveryPriceAgainstEveryBlock(NormaliseFunction normalise, const char* name) {
   const std::vector<Real6> prices = TrickyPrices();
   std::mt19937 gen(15);
   std::size_t next = 0;
@@ -156,6 +161,8 @@ TEST(NormaliseEveryPrice, AgreesWithTryingEveryBlockInTurn) {
       shares[s] = FromInt(1 + static_cast<int>(gen() % 9));
       points[s] = FromInt(100 * (1 + static_cast<int>(gen() % 90)));
     }
+    // Now and then a whole table of one price, as in the first round.
+    if (gen() % 16 == 0) price.Fill(price[1]);
     PerEnterprise<Real6> wantPrice = price;
     PerEnterprise<Real6> wantShares = shares;
     PerEnterprise<Real6> wantPoints = points;
@@ -163,13 +170,20 @@ TEST(NormaliseEveryPrice, AgreesWithTryingEveryBlockInTurn) {
       NormaliseByEveryBlock(wantPrice[s], wantShares[s], wantPoints[s]);
     }
     const PerEnterprise<Real6> start = price;
-    NormaliseEveryPrice(price, shares, points);
+    normalise(price, shares, points);
     for (int s = 1; s <= EnterpriseCount; ++s) {
-      ASSERT_EQ(points[s], wantPoints[s]) << start[s].Bits();
-      ASSERT_EQ(shares[s], wantShares[s]) << start[s].Bits();
-      ASSERT_EQ(price[s], wantPrice[s]) << start[s].Bits();
+      ASSERT_EQ(points[s], wantPoints[s]) << name << " " << start[s].Bits();
+      ASSERT_EQ(shares[s], wantShares[s]) << name << " " << start[s].Bits();
+      ASSERT_EQ(price[s], wantPrice[s]) << name << " " << start[s].Bits();
     }
   }
+}
+
+TEST(NormaliseEveryPrice, AgreesWithTryingEveryBlockInTurn) {
+  CheckEveryPriceAgainstEveryBlock(NormaliseEveryPriceInDouble<1>, "one lane");
+  CheckEveryPriceAgainstEveryBlock(NormaliseEveryPriceInDouble<2>, "two lanes");
+  CheckEveryPriceAgainstEveryBlock(NormaliseEveryPriceInDouble<4>, "four lanes");
+  CheckEveryPriceAgainstEveryBlock(NormaliseEveryPrice, "this machine's lanes");
 }
 
 }  // namespace

@@ -104,44 +104,6 @@ TEST(Real6, IntPartKeepsLargeValues) {
   EXPECT_EQ(ToDouble(IntPart(half_below)), std::ldexp(1.0, 38));
 }
 
-// IntPartPlusHalf skips the addition: it must give what adding 1/2 and taking the whole part
-// give, at every exponent, around every half and every power of two, where the sum's rounding
-// could matter, for both signs, and for random values.
-TEST(Real6, IntPartPlusHalfIsTheWholePartOfTheRoundedSum) {
-  const Real6 half = Dec("0.5");
-  std::vector<Real6> xs;
-  const auto around = [&](Real6 x) {
-    for (int step = -3; step <= 3; ++step) {
-      const std::uint64_t f = x.Fraction() + static_cast<std::uint64_t>(step);
-      if (f < (1ULL << 39)) xs.push_back(Real6::FromParts(x.IsNegative(), x.Exponent(), f));
-    }
-  };
-  for (int e = 1; e <= 255; ++e) {
-    for (const std::uint64_t f : {0ULL, 1ULL, (1ULL << 38), (1ULL << 39) - 1, (1ULL << 39) - 2}) {
-      xs.push_back(Real6::FromParts(false, static_cast<std::uint8_t>(e), f));
-      xs.push_back(Real6::FromParts(true, static_cast<std::uint8_t>(e), f));
-    }
-  }
-  for (int k = -2; k <= 31; ++k) {
-    const Real6 power = Real6::FromParts(false, static_cast<std::uint8_t>(129 + k), 0);
-    around(power);
-    around(power - half);
-  }
-  for (const std::int32_t n : {0, 1, 2, 3, 7, 100, 12345, 1 << 20, (1 << 29) + 1}) {
-    around(FromInt(n) + half);
-    around(FromInt(n));
-  }
-  std::mt19937_64 gen(7);
-  for (int k = 0; k < 20000; ++k) {
-    xs.push_back(
-        Real6::FromParts(gen() % 2 == 0, static_cast<std::uint8_t>(100 + gen() % 70), gen()));
-  }
-  xs.push_back(Real6());
-  for (const Real6 x : xs) {
-    ASSERT_EQ(IntPartPlusHalf(x), IntPart(x + half)) << x.Bits();
-  }
-}
-
 TEST(Real6, OutOfRangeConversionsThrow) {
   const Real6 two31 = FromInt(1 << 16) * FromInt(1 << 15);
   EXPECT_THROW(TruncToInt(two31), NumericError);

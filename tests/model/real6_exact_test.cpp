@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/real6.h"
-#include "core/real6_double.h"
+#include "market/real6_in_double.h"
 #include "tests/model/real6_oracle.h"
 
 namespace veloran {
@@ -88,34 +88,6 @@ void ForEachFamily(const char* name, const Family& halfway,
 void CheckOperation(const char* name, const Op& op, const ExactOp& exact, const Family& halfway) {
   ForEachFamily(name, halfway,
                 [&](const Pairs& next, int count) { CheckPairs(name, op, exact, next, count); });
-}
-
-// The same operation carried out in double (core/real6_double.h), judged the same way. A
-// result in doubt is no result and is not judged; most operands here lie inside the checked
-// range, so the count of judged results must show that most were.
-using DoubleOp = std::function<double(Real6InDouble&, double, double)>;
-
-void CheckInDouble(const char* name, const DoubleOp& op, const ExactOp& exact,
-                   const Family& halfway, double leastJudged = 1.0 / 3) {
-  int failures = 0;
-  int judged = 0;
-  int all = 0;
-  ForEachFamily(name, halfway, [&](const Pairs& next, int count) {
-    for (int i = 0; i < count && failures < 5; ++i, ++all) {
-      const auto [a, b] = next();
-      Real6InDouble d;
-      const double x = op(d, d.Load(a), d.Load(b));
-      if (d.Doubtful()) continue;
-      ++judged;
-      const std::string verdict = oracle::Judge(exact(a, b), FromDouble(x));
-      if (!verdict.empty()) {
-        ++failures;
-        ADD_FAILURE() << name << " in double " << Show(a) << " , " << Show(b) << " -> "
-                      << Show(FromDouble(x)) << ": " << verdict;
-      }
-    }
-  });
-  EXPECT_GT(judged, leastJudged * all) << name << ": " << judged << " of " << all;
 }
 
 // Whole numbers of up to 40 bits, and now and then one more, whose sums and products need
@@ -250,62 +222,17 @@ TEST(Real6Exact, Division) {
       TightHalfwayQuotient);
 }
 
-// Sums and products taken without rounding: right whenever there is no doubt, and with
-// none for most whole numbers.
-TEST(Real6Exact, InDoubleWithoutRounding) {
-  CheckInDouble(
-      "add exact", [](Real6InDouble& d, double a, double b) { return d.AddExact(a, b); },
-      oracle::ExactSum, WholePair, 0.4);
-  CheckInDouble(
-      "sub exact", [](Real6InDouble& d, double a, double b) { return d.SubExact(a, b); },
-      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, WholePair, 0.4);
-  CheckInDouble(
-      "mul exact", [](Real6InDouble& d, double a, double b) { return d.MulExact(a, b); },
-      oracle::ExactProduct, WholePair, 0.2);
-}
-
-TEST(Real6Exact, InDouble) {
-  CheckInDouble(
-      "add", [](Real6InDouble& d, double a, double b) { return d.Add(a, b); }, oracle::ExactSum,
-      HalfStepPair);
-  CheckInDouble(
-      "sub", [](Real6InDouble& d, double a, double b) { return d.Sub(a, b); },
-      [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); }, HalfStepPair);
-  CheckInDouble(
-      "mul", [](Real6InDouble& d, double a, double b) { return d.Mul(a, b); }, oracle::ExactProduct,
-      HalfwayProduct);
-  CheckInDouble(
-      "div", [](Real6InDouble& d, double a, double b) { return d.Div(a, b); },
-      oracle::ExactQuotient, TightHalfwayQuotient);
-  CheckInDouble(
-      "div by reciprocal",
-      [](Real6InDouble& d, double a, double b) { return d.DivByReciprocal(a, b, 1 / b); },
-      oracle::ExactQuotient, TightHalfwayQuotient);
-}
-
-// The same operations four at a time (Real6InDoubleLanes), judged lane by lane wherever the
-// group has no doubt. The lanes take in magnitudes of 2^-64 to 2^64 only, so the operands are
-// moved there, keeping what makes them hard: their fractions, and for sums the gap between
-// their exponents; for products and quotients each exponent goes within 20 of 1.
-using Lanes = Real6InDoubleLanes;
-
-// Named rather than passed as functions, which would pass 256-bit vectors to calls of their
-// own. The lanes' operations themselves are always inlined: the compiler's note on how a
-// call passes them on machines without AVX does not apply.
-#ifdef VELORAN_QUIET_PSABI
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-enum class LaneStep {
-  kAdd,
-  kSub,
-  kMul,
-  kMulPositive,
-  kDiv,
-  kDivByReciprocal,
-  kAddExact,
-  kSubExact,
-  kMulExact
-};
+// The same operations carried out in double (Real6InDouble), kLanes pairs at a time, judged
+// lane by lane wherever the group has no doubt. Each group has one pair of the family, in each
+// lane in turn, beside easy ones (for which a doubt is rare): a doubt of the hard pair then
+// loses one group, not a group of hard pairs. A result in doubt is no result; most operands
+// here lie inside the checked range, so the count of judged results must show that most were.
+// The policy takes in magnitudes of 2^-64 to 2^64 only, so the operands are moved there,
+// keeping what makes them hard: their fractions, and for sums the gap between their exponents;
+// for products and quotients each exponent goes within 20 of 1. The policy's sums, products
+// and quotients are positive ones, as the game's are (any other is a doubt), so their operands
+// are made positive; differences and the whole-number steps keep their signs.
+enum class Step { kAdd, kSub, kMul, kDiv, kAddWhole, kSubWhole, kMulWhole, kDivWhole };
 
 Real6 MovedTo(Real6 x, int exponent) {
   if (x.IsZero()) return x;
@@ -313,92 +240,157 @@ Real6 MovedTo(Real6 x, int exponent) {
                           x.Fraction());
 }
 
-void CheckFourAtATime(const char* name, LaneStep step, const ExactOp& exact, const Family& halfway,
-                      double leastJudged) {
-  const bool keepGap = step == LaneStep::kAdd || step == LaneStep::kSub ||
-                       step == LaneStep::kAddExact || step == LaneStep::kSubExact;
+template <int kLanes>
+void CheckInDouble(const char* name, Step step, const ExactOp& exact, const Family& family,
+                   double leastJudged) {
+  using InDouble = Real6InDouble<kLanes>;
+  const bool keepGap = step == Step::kAdd || step == Step::kSub || step == Step::kAddWhole ||
+                       step == Step::kSubWhole;
+  const bool whole = step == Step::kAddWhole || step == Step::kSubWhole ||
+                     step == Step::kMulWhole || step == Step::kDivWhole;
+  const bool positive = step == Step::kAdd || step == Step::kMul || step == Step::kDiv;
+  Operands easy(std::hash<std::string>{}(name) + kLanes);
+  const auto filler = [&] {
+    if (!whole)
+      return std::pair{easy.Make(easy.Between(120, 140)), easy.Make(easy.Between(120, 140))};
+    const Real6 a = FromInt(easy.Between(1, 1000000));
+    const Real6 b = FromInt(easy.Between(1, 1000));
+    return step == Step::kDivWhole ? std::pair{a * b, b} : std::pair{a, b};
+  };
   int failures = 0;
   int judged = 0;
   int all = 0;
-  ForEachFamily(name, halfway, [&](const Pairs& next, int count) {
-    for (int i = 0; i < count / 8 && failures < 5; ++i, all += 4) {
-      std::array<std::pair<Real6, Real6>, 4> pairs;
-      Lanes::V a;
-      Lanes::V b;
-      for (int k = 0; k < 4; ++k) {
-        const auto [x, y] = next();
-        const int to = Real6::kBias - 20 + x.Exponent() % 41;
-        const int yTo =
-            keepGap ? y.Exponent() + to - x.Exponent() : Real6::kBias - 20 + y.Exponent() % 41;
-        pairs[k] = {MovedTo(x, to), MovedTo(y, yTo)};
+  ForEachFamily(name, family, [&](const Pairs& next, int count) {
+    for (int i = 0; i < count / (2 * kLanes) && failures < 5; ++i, ++all) {
+      std::array<std::pair<Real6, Real6>, kLanes> pairs;
+      typename InDouble::Number a;
+      typename InDouble::Number b;
+      for (int k = 0; k < kLanes; ++k) {
+        if (k != i % kLanes) {
+          pairs[k] = filler();
+        } else {
+          const auto [x, y] = next();
+          const int to = Real6::kBias - 20 + x.Exponent() % 41;
+          const int yTo =
+              keepGap ? y.Exponent() + to - x.Exponent() : Real6::kBias - 20 + y.Exponent() % 41;
+          pairs[k] = {MovedTo(x, to), MovedTo(y, yTo)};
+        }
+        if (positive) pairs[k] = {Abs(pairs[k].first), Abs(pairs[k].second)};
         a[k] = ToDouble(pairs[k].first);
         b[k] = ToDouble(pairs[k].second);
       }
-      Lanes lanes;
-      Lanes::V got{};
+      InDouble n;
+      typename InDouble::Number got{};
       switch (step) {
-        case LaneStep::kAdd:
-          got = lanes.Add(a, b);
+        case Step::kAdd:
+          got = n.Add(a, b);
           break;
-        case LaneStep::kSub:
-          got = lanes.Sub(a, b);
+        case Step::kSub:
+          got = n.Sub(a, b);
           break;
-        case LaneStep::kMul:
-          got = lanes.Mul(a, b);
+        case Step::kMul:
+          got = n.Mul(a, b);
           break;
-        case LaneStep::kMulPositive:
-          got = lanes.Mul<Lanes::kPositive>(a, b);
+        case Step::kDiv:
+          got = n.Div(a, b);
           break;
-        case LaneStep::kDiv:
-          got = lanes.Div(a, b);
+        case Step::kAddWhole:
+          got = n.AddWhole(a, b);
           break;
-        case LaneStep::kDivByReciprocal:
-          got = lanes.DivByReciprocal(a, b, 1 / b);
+        case Step::kSubWhole:
+          got = n.SubWhole(a, b);
           break;
-        case LaneStep::kAddExact:
-          got = lanes.AddExact(a, b);
+        case Step::kMulWhole:
+          got = n.MulWhole(a, b);
           break;
-        case LaneStep::kSubExact:
-          got = lanes.SubExact(a, b);
-          break;
-        case LaneStep::kMulExact:
-          got = lanes.MulExact(a, b);
+        case Step::kDivWhole:
+          got = n.DivWhole(a, b);
           break;
       }
-      if (lanes.Doubtful()) continue;
-      judged += 4;
-      for (int k = 0; k < 4; ++k) {
+      if (n.Doubtful()) continue;
+      ++judged;
+      for (int k = 0; k < kLanes; ++k) {
         const auto [x, y] = pairs[k];
         const std::string verdict = oracle::Judge(exact(x, y), FromDouble(got[k]));
         if (!verdict.empty()) {
           ++failures;
-          ADD_FAILURE() << name << " four at a time " << Show(x) << " , " << Show(y) << " -> "
-                        << Show(FromDouble(got[k])) << ": " << verdict;
+          ADD_FAILURE() << name << " in double, lane " << k << " of " << kLanes << ": " << Show(x)
+                        << " , " << Show(y) << " -> " << Show(FromDouble(got[k])) << ": "
+                        << verdict;
         }
       }
     }
   });
-  EXPECT_GT(judged, leastJudged * all) << name << ": " << judged << " of " << all;
+  EXPECT_GT(judged, leastJudged * all)
+      << name << ", " << kLanes << " lanes: " << judged << " of " << all;
 }
 
-TEST(Real6Exact, InDoubleFourAtATime) {
+template <int kLanes>
+void CheckEveryStepInDouble() {
   const auto negated = [](Real6 a, Real6 b) { return oracle::ExactSum(a, -b); };
-  CheckFourAtATime("add", LaneStep::kAdd, oracle::ExactSum, HalfStepPair, 0.5);
-  CheckFourAtATime("sub", LaneStep::kSub, negated, HalfStepPair, 0.5);
-  CheckFourAtATime("mul", LaneStep::kMul, oracle::ExactProduct, HalfwayProduct, 0.9);
-  // Positive results only: the negative ones and zeros are doubts, the rest judged as ever.
-  CheckFourAtATime("mul, positive", LaneStep::kMulPositive, oracle::ExactProduct, HalfwayProduct,
-                   0.15);
-  CheckFourAtATime("div", LaneStep::kDiv, oracle::ExactQuotient, TightHalfwayQuotient, 0.9);
-  CheckFourAtATime("div by reciprocal", LaneStep::kDivByReciprocal, oracle::ExactQuotient,
-                   TightHalfwayQuotient, 0.9);
-  CheckFourAtATime("add exact", LaneStep::kAddExact, oracle::ExactSum, WholePair, 0.1);
-  CheckFourAtATime("sub exact", LaneStep::kSubExact, negated, WholePair, 0.1);
-  CheckFourAtATime("mul exact", LaneStep::kMulExact, oracle::ExactProduct, WholePair, 0.005);
+  CheckInDouble<kLanes>("add", Step::kAdd, oracle::ExactSum, HalfStepPair, 0.3);
+  CheckInDouble<kLanes>("sub", Step::kSub, negated, HalfStepPair, 0.3);
+  CheckInDouble<kLanes>("mul", Step::kMul, oracle::ExactProduct, HalfwayProduct, 0.5);
+  CheckInDouble<kLanes>("div", Step::kDiv, oracle::ExactQuotient, TightHalfwayQuotient, 0.5);
+  CheckInDouble<kLanes>("div near halves", Step::kDiv, oracle::ExactQuotient, NearHalfwayQuotient,
+                        0.5);
+  CheckInDouble<kLanes>("add whole", Step::kAddWhole, oracle::ExactSum, WholePair, 0.1);
+  CheckInDouble<kLanes>("sub whole", Step::kSubWhole, negated, WholePair, 0.1);
+  CheckInDouble<kLanes>("mul whole", Step::kMulWhole, oracle::ExactProduct, WholePair, 0.005);
+  // Quotients that come out whole, and now and then one that does not.
+  CheckInDouble<kLanes>(
+      "div whole", Step::kDivWhole, oracle::ExactQuotient,
+      [](Operands& r) {
+        const auto [a, b] = WholePair(r);
+        const Real6 product = a * b;
+        return r.Coin() ? std::pair{product, b} : std::pair{r.Near(product, 1), b};
+      },
+      0.15);
 }
 
-// Whole numbers out of double agree with TruncToInt and RoundToInt, halves and signs
-// included; past what an int holds they are in doubt where Real6 fails.
+TEST(Real6Exact, InDoubleOneLane) {
+  CheckEveryStepInDouble<1>();
+}
+TEST(Real6Exact, InDoubleTwoLanes) {
+  CheckEveryStepInDouble<2>();
+}
+TEST(Real6Exact, InDoubleFourLanes) {
+  CheckEveryStepInDouble<4>();
+}
+
+// Whole numbers out of double agree with TruncToInt, RoundToInt and IntPart, halves and signs
+// included; past what an int holds they are in doubt where Real6 may still succeed or fail.
+template <int kLanes>
+void CheckWholeNumbersInDouble(const std::vector<Real6>& values) {
+  using InDouble = Real6InDouble<kLanes>;
+  for (const Real6 x : values) {
+    for (const int conversion : {0, 1, 2}) {
+      std::optional<Real6> want;
+      try {
+        want = conversion == 0   ? FromInt(TruncToInt(x))
+               : conversion == 1 ? FromInt(RoundToInt(x))
+                                 : IntPart(x);
+      } catch (const NumericError&) {
+      }
+      InDouble n;
+      const auto v = InDouble::Spread(ToDouble(x));
+      // A chain of no steps is the value itself, whole numbers of which have no margin.
+      const auto same = [&](auto&) __attribute__((always_inline)) {
+        return v;
+      };
+      const auto got = conversion == 0   ? InDouble::FromInts(n.TruncToIntOf(same))
+                       : conversion == 1 ? n.RoundToWholeOf(same)
+                                         : n.Whole(v);
+      if (n.Doubtful()) {
+        EXPECT_GE(std::abs(ToDouble(x)), 2147483645.0) << Show(x);
+      } else {
+        ASSERT_TRUE(want.has_value()) << Show(x);
+        EXPECT_EQ(FromDouble(got[kLanes - 1]), *want) << Show(x) << " conversion " << conversion;
+      }
+    }
+  }
+}
+
 TEST(Real6Exact, WholeNumbersInDouble) {
   std::vector<Real6> values;
   for (const char* text : {"0", "0.5", "-0.5", "1.5", "-1.5", "2.5", "-2.5", "0.49999999",
@@ -408,68 +400,87 @@ TEST(Real6Exact, WholeNumbersInDouble) {
   }
   Operands r(31);
   for (int i = 0; i < 20000; ++i) values.push_back(r.Make(r.Between(100, 170)));
-  for (const Real6 x : values) {
-    for (const bool rounding : {false, true}) {
-      std::optional<std::int32_t> want;
-      try {
-        want = rounding ? RoundToInt(x) : TruncToInt(x);
-      } catch (const NumericError&) {
-      }
-      Real6InDouble d;
-      const double v = d.Load(x);
-      const std::int32_t got = rounding ? d.Round(v) : d.Trunc(v);
-      if (d.Doubtful()) {
-        // Only at the edge of what an int holds, where Real6 may still succeed.
-        EXPECT_GE(std::abs(v), 2147483645.0) << Show(x);
-      } else {
-        ASSERT_TRUE(want.has_value()) << Show(x);
-        EXPECT_EQ(got, *want) << Show(x) << (rounding ? " rounded" : " cut");
-      }
-    }
-  }
+  CheckWholeNumbersInDouble<1>(values);
+  CheckWholeNumbersInDouble<4>(values);
 }
 
-// TruncUnrounded and RoundUnrounded take a value worked out without the Real6 roundings of
-// the steps before: the whole number must be the one the Real6 steps give, unless in doubt.
-// Ratios at or a unit or two from whole numbers and halves come up as well as random ones.
-TEST(Real6Exact, WholeNumbersOfUnroundedSteps) {
+// WholeOf, RoundToWholeOf and TruncToIntOf take a value worked out without the Real6 roundings
+// of the steps that lead to it: the whole number must be the one the Real6 steps give, unless in
+// doubt. Ratios at or a unit or two from whole numbers and halves come up as well as random ones,
+// one such in each group beside random ones, in each lane in turn.
+template <int kLanes>
+void CheckWholeNumbersOfChains() {
+  using InDouble = Real6InDouble<kLanes>;
   Operands r(41);
   int judged = 0;
   int all = 0;
   const Real6 ten = FromInt(10);
   const Real6 three = FromInt(3);
-  for (int i = 0; i < 300000; ++i) {
-    const Real6 a = r.Make(r.Between(125, 145));
-    Real6 b;
-    switch (r.Between(0, 2)) {
-      case 0:  // a whole ratio, or one a hair off: (b / a) * 10 is near a whole number
-        b = a * FromInt(r.Between(1, 4000));
-        break;
-      case 1:  // a ratio near a half: ((b * 3) / a) / 3 rounds near a halfway point
-        b = a * (FromInt(r.Between(1, 4000)) + Real6::FromDecimal("0.5"));
-        break;
-      default:
-        b = r.Make(r.Between(125, 145));
-        break;
+  const Real6 half = Real6::FromDecimal("0.5");
+  for (int i = 0; i < 300000 / kLanes; ++i) {
+    std::array<Real6, kLanes> as;
+    std::array<Real6, kLanes> bs;
+    typename InDouble::Number x;
+    typename InDouble::Number y;
+    for (int k = 0; k < kLanes; ++k) {
+      const Real6 a = r.Make(r.Between(125, 145));
+      Real6 b;
+      switch (k == i % kLanes ? r.Between(0, 2) : 2) {
+        case 0:  // a whole ratio, or one a hair off: (b / a) * 10 is near a whole number
+          b = a * FromInt(r.Between(1, 4000));
+          break;
+        case 1:  // a ratio near a half: ((b * 3) / a) / 3 rounds near a halfway point
+          b = a * (FromInt(r.Between(1, 4000)) + half);
+          break;
+        default:
+          b = r.Make(r.Between(125, 145));
+          break;
+      }
+      if (r.Coin()) b = Real6::FromParts(b.IsNegative(), b.Exponent(), b.Fraction() ^ r.Bits(2));
+      // The chains' steps take positive values, as the game's do.
+      as[k] = Abs(a);
+      bs[k] = Abs(b);
+      x[k] = ToDouble(as[k]);
+      y[k] = ToDouble(bs[k]);
     }
-    if (r.Coin()) b = Real6::FromParts(b.IsNegative(), b.Exponent(), b.Fraction() ^ r.Bits(2));
-    Real6InDouble forCut;
-    Real6InDouble forRound;
-    const double x = Real6InDouble::Load(a);
-    const double y = Real6InDouble::Load(b);
-    const std::int32_t cut = forCut.TruncUnrounded(y * (1 / x) * 10);
-    const std::int32_t rounded = forRound.RoundUnrounded(y * 3 / x / 3);
-    all += 2;
-    if (!forCut.Doubtful()) {
-      ++judged;
-      ASSERT_EQ(cut, TruncToInt((b / a) * ten)) << Show(a) << " " << Show(b);
+    const auto c = [](Real6 v) { return InDouble::Constant(v); };
+    InDouble forCut;
+    InDouble forRound;
+    InDouble forWhole;
+    // Always inlined, as the market's chains are: no vector is passed to a call.
+    const auto cut = forCut.TruncToIntOf([&](auto& u) __attribute__((always_inline)) {
+      return u.Mul(u.Div(y, x), c(ten));
+    });
+    const auto rounded = forRound.RoundToWholeOf([&](auto& u) __attribute__((always_inline)) {
+      return u.Div(u.Div(u.Mul(y, c(three)), x), c(three));
+    });
+    const auto whole = forWhole.WholeOf([&](auto& u) __attribute__((always_inline)) {
+      return u.Add(u.Div(y, x), c(half));
+    });
+    all += 3 * kLanes;
+    for (int k = 0; k < kLanes; ++k) {
+      const Real6 a = as[k];
+      const Real6 b = bs[k];
+      if (!forCut.Doubtful()) {
+        ASSERT_EQ(cut[k], TruncToInt((b / a) * ten)) << Show(a) << " " << Show(b);
+      }
+      if (!forRound.Doubtful()) {
+        ASSERT_EQ(FromDouble(rounded[k]), FromInt(RoundToInt(((b * three) / a) / three)))
+            << Show(a) << " " << Show(b);
+      }
+      if (!forWhole.Doubtful()) {
+        ASSERT_EQ(FromDouble(whole[k]), IntPart((b / a) + half)) << Show(a) << " " << Show(b);
+      }
     }
-    if (!forRound.Doubtful()) {
-      ++judged;
-      ASSERT_EQ(rounded, RoundToInt(((b * three) / a) / three)) << Show(a) << " " << Show(b);
-    }
+    judged += kLanes * (!forCut.Doubtful() + !forRound.Doubtful() + !forWhole.Doubtful());
   }
-  EXPECT_GT(judged, all / 3);
+  EXPECT_GT(judged, all / 3) << kLanes << " lanes";
+}
+
+TEST(Real6Exact, WholeNumbersOfChains) {
+  CheckWholeNumbersOfChains<1>();
+  CheckWholeNumbersOfChains<2>();
+  CheckWholeNumbersOfChains<4>();
 }
 
 TEST(Real6Exact, FromRatioAndFromInt) {

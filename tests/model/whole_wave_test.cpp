@@ -8,8 +8,8 @@
 #include "core/game_state.h"
 #include "market/clear_round.h"
 #include "market/wave_valuation.h"
-#include "tests/model/wave_invariants.h"
 #include "tests/model/wave_play.h"
+#include "tests/support/wave_invariants.h"
 
 namespace veloran {
 namespace {

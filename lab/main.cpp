@@ -523,7 +523,8 @@ void AddCourseOptions(CLI::App& app, PlayOptions& o) {
   app.add_option("--waves", o.waves, "random: the courses to play, 1 to 8640000 (10000)");
   app.add_option("--seed", o.seed, "random: which sample of courses (1)");
   app.add_option("--limit", o.limit, "every-clock: only the first N clock times of the day");
-  app.add_option("--threads", o.threads, "threads to play on (default: one per core)");
+  app.add_option("--threads", o.threads,
+                 "threads to play on (default: one per processor it may use)");
 }
 
 void AddShardOptions(CLI::App& app, PlayOptions& o) {
@@ -583,7 +584,7 @@ void AddBestOptions(CLI::App& app, BestOptions& o) {
   app.add_option("--evaluations", o.evaluations,
                  "stop after this many waves instead (repeats a run exactly)");
   app.add_option("--seed", o.seed, "the search's random choices, and its samples (1)");
-  app.add_option("--threads", o.threads, "threads (default: one per core)");
+  app.add_option("--threads", o.threads, "threads (default: one per processor it may use)");
   app.add_option("--out", o.out, "also write the strategy to FILE");
   app.add_option("--waves", o.waves, "random: courses of the search sample (2000)");
   app.add_option("--select", o.select,
@@ -714,7 +715,11 @@ constexpr const char* kLanguage = R"(Strategy files, one rule a line ('#' starts
   every round: Sklarny all
   hold until round 2            # no orders before round 2
 An enterprise is its name or number 1-32; an amount is points, N blocks, N% of the points
-left, or all. See man veloran-lab.)";
+left, or all. A family of strategies, for sweep, adds parameters:
+  vary N in 1..8                # also: vary P in 100..900 step 100, vary R in 1, 2, 3
+  where N * R <= 12             # leaves combinations out
+  round $R+: cheapest $N        # $N wherever a number stands
+See man veloran-lab.)";
 
 // Runs the command of the command line; for a merge, the command its shards were made by, with
 // their results in place of playing.
@@ -774,16 +779,25 @@ int Dispatch(const std::vector<std::string>& commandLine,
   }
   const Source source{std::nullopt, merge, {}};
   // Merged, the strategies are those the shards played, whatever the files hold now.
-  const auto recorded = [&](std::size_t i) {
-    const RecordedText& r = merge->front().Header().Strategies.at(i);
-    return r;
-  };
-  if (*run) {
-    if (merge) {
-      LoadedStrategy l{ParseStrategy(recorded(0).Text), recorded(0).Text};
-      l.Rules.Name = recorded(0).Name;
-      return RunPlay(runOptions, {l}, false, commandLine, source);
+  std::vector<LoadedStrategy> recorded;
+  if (merge) {
+    const ShardHeader& h = merge->front().Header();
+    const CLI::App* made = h.Command == "run"       ? run
+                           : h.Command == "compare" ? compare
+                           : h.Command == "sweep"   ? sweep
+                                                    : nullptr;
+    if (made == nullptr || !*made || h.Strategies.empty()) {
+      throw ShardError(merge->front().Path() +
+                       " is damaged: its command line is not its command's");
     }
+    for (const RecordedText& r : h.Strategies) {
+      if (h.Command == "sweep") break;
+      recorded.push_back({ParseStrategy(r.Text), r.Text});
+      recorded.back().Rules.Name = r.Name;
+    }
+  }
+  if (*run) {
+    if (merge) return RunPlay(runOptions, recorded, false, commandLine, source);
     if (runOptions.files.empty() && runOptions.lines.empty()) {
       Bad("run needs a strategy file or -e lines");
     }
@@ -792,14 +806,8 @@ int Dispatch(const std::vector<std::string>& commandLine,
     return RunPlay(runOptions, loaded, false, commandLine, source);
   }
   if (*compare) {
+    if (merge) return RunPlay(compareOptions, recorded, true, commandLine, source);
     std::vector<LoadedStrategy> loaded;
-    if (merge) {
-      for (std::size_t i = 0; i < merge->front().Header().Strategies.size(); ++i) {
-        loaded.push_back({ParseStrategy(recorded(i).Text), recorded(i).Text});
-        loaded.back().Rules.Name = recorded(i).Name;
-      }
-      return RunPlay(compareOptions, loaded, true, commandLine, source);
-    }
     if (compareOptions.files.size() < 2) Bad("compare needs two strategy files or more");
     if (std::count(compareOptions.files.begin(), compareOptions.files.end(), "-") > 1) {
       Bad("the standard input (-) can be read once only");
@@ -809,8 +817,9 @@ int Dispatch(const std::vector<std::string>& commandLine,
   }
   if (*sweep) {
     if (merge) {
-      LoadedFamily l{ParseFamily(recorded(0).Text), recorded(0).Text, {}};
-      l.Rules.Name = recorded(0).Name;
+      const RecordedText& r = merge->front().Header().Strategies.front();
+      LoadedFamily l{ParseFamily(r.Text), r.Text, {}};
+      l.Rules.Name = r.Name;
       return RunFamily(sweepOptions, l, commandLine, source);
     }
     if (sweepOptions.files.empty() && sweepOptions.lines.empty()) {

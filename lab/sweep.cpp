@@ -8,6 +8,8 @@
 // the tally says so, and a finished sweep plays the strategy again keeping every value.
 #include "lab/sweep.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -245,6 +247,13 @@ bool KcsPercentilesShown(StrategyTally& t) {
 }
 
 unsigned DefaultThreads() {
+  // The processors this process may run on, which a batch system's job or taskset may make
+  // fewer than the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace veloran::lab {
@@ -94,38 +95,44 @@ void PointCounts::Add(std::int32_t value, std::uint64_t waves) {
     table_[static_cast<std::size_t>(value)] += waves;
     return;
   }
-  pending_.emplace_back(value, waves);
-  // Sorted in when as many are waiting as are settled: each value is sorted in a few times.
-  if (pending_.size() >= std::max<std::size_t>(4096, settled_.size())) Settle();
+  if (waves > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::logic_error("more waves of one value than a tally can hold");
+  }
+  pending_.push_back({value, static_cast<std::uint32_t>(waves)});
+  // Sorted in when a quarter as many are waiting as are settled: each value is moved a few
+  // times, and the list's memory is little more than its values'.
+  if (pending_.size() >= std::max<std::size_t>(4096, settled_.size() / 4)) Settle();
 }
 
 void PointCounts::Settle() const {
   if (pending_.empty()) return;
   std::sort(pending_.begin(), pending_.end());
-  std::vector<Entry> merged;
-  merged.reserve(settled_.size() + pending_.size());
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < settled_.size() || j < pending_.size()) {
-    const Entry& next = j == pending_.size() || (i < settled_.size() && settled_[i] < pending_[j])
-                            ? settled_[i++]
-                            : pending_[j++];
-    if (!merged.empty() && merged.back().first == next.first) {
-      merged.back().second += next.second;
-    } else {
-      merged.push_back(next);
+  const std::size_t old = settled_.size();
+  const std::size_t wanted = old + pending_.size();
+  if (settled_.capacity() < wanted) settled_.reserve(wanted + wanted / 4);
+  settled_.insert(settled_.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  std::inplace_merge(settled_.begin(), settled_.begin() + static_cast<std::ptrdiff_t>(old),
+                     settled_.end());
+  // Each value once, its counts added.
+  std::size_t out = 0;
+  for (std::size_t i = 1; i < settled_.size(); ++i) {
+    if (settled_[i].Value != settled_[out].Value) {
+      settled_[++out] = settled_[i];
+    } else if (__builtin_add_overflow(settled_[out].Waves, settled_[i].Waves,
+                                      &settled_[out].Waves)) {
+      throw std::logic_error("more waves of one value than a tally can hold");
     }
   }
-  settled_ = std::move(merged);
-  pending_.clear();
+  settled_.resize(settled_.empty() ? 0 : out + 1);
 }
 
 void PointCounts::Merge(const PointCounts& other) {
   for (std::size_t v = 0; v < other.table_.size(); ++v) {
     if (other.table_[v] != 0) Add(static_cast<std::int32_t>(v), other.table_[v]);
   }
-  for (const auto& [value, waves] : other.settled_) Add(value, waves);
-  for (const auto& [value, waves] : other.pending_) Add(value, waves);
+  for (const Listed& e : other.settled_) Add(e.Value, e.Waves);
+  for (const Listed& e : other.pending_) Add(e.Value, e.Waves);
 }
 
 std::vector<PointCounts::Entry> PointCounts::Sorted() const {
@@ -133,11 +140,12 @@ std::vector<PointCounts::Entry> PointCounts::Sorted() const {
   std::vector<Entry> all;
   // Only values below 0 come before the table's, and above it after.
   auto rest = settled_.begin();
-  for (; rest != settled_.end() && rest->first < 0; ++rest) all.push_back(*rest);
+  for (; rest != settled_.end() && rest->Value < 0; ++rest)
+    all.emplace_back(rest->Value, rest->Waves);
   for (std::size_t v = 0; v < table_.size(); ++v) {
     if (table_[v] != 0) all.emplace_back(static_cast<std::int32_t>(v), table_[v]);
   }
-  all.insert(all.end(), rest, settled_.end());
+  for (; rest != settled_.end(); ++rest) all.emplace_back(rest->Value, rest->Waves);
   return all;
 }
 

@@ -51,7 +51,7 @@ struct KcsTally {
 // counts the values below kTablePoints, nearly all of them, in a table, which merging adds
 // into at once; other values, and every value of a small tally or of a family's member, whose
 // many tallies could not each hold a table, are kept as a sorted list of the values seen with
-// their counts.
+// their counts, in 8 bytes a value.
 class PointCounts {
  public:
   static constexpr std::int32_t kTablePoints = 1 << 19;
@@ -66,12 +66,18 @@ class PointCounts {
   std::map<std::int32_t, std::uint64_t> ByValue() const;
 
  private:
+  // A value of the list and its waves: no tally holds more than the 8640000 courses of the day.
+  struct Listed {
+    std::int32_t Value;
+    std::uint32_t Waves;
+    friend bool operator<(const Listed& a, const Listed& b) { return a.Value < b.Value; }
+  };
   // Sorts what was added since into the list.
   void Settle() const;
 
   std::vector<std::uint64_t> table_;
-  mutable std::vector<Entry> settled_;  // ascending, each value once
-  mutable std::vector<Entry> pending_;  // added since, in no order
+  mutable std::vector<Listed> settled_;  // ascending, each value once
+  mutable std::vector<Listed> pending_;  // added since, in no order
 };
 
 struct Extreme {

@@ -85,7 +85,8 @@ veloran.sweep(strategy, courses=range(1000))
 before = peak()
 result = veloran.sweep(strategy, courses=range(int(sys.argv[2])))
 after = peak()
-print(before, after, sum(a.nbytes for a in (result.points, result.crowns, result.rounds, result.end)))
+arrays = (result.points, result.crowns, result.rounds, result.end)
+print(before, after, sum(a.nbytes for a in arrays))
 """
 
 

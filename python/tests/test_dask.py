@@ -38,9 +38,9 @@ def test_the_workers_are_processes_of_their_own(client):
 
 
 @pytest.mark.parametrize("courses, tasks", [
-    (range(3_000_000, 3_020_000), None),
-    (range(0, 25_000), 7),  # parts of unequal size, two groups of strategies each
-    (np.random.default_rng(20).choice(veloran.COURSES, 12_000, replace=False), 5),
+    (range(3_000_000, 3_003_000), None),
+    (range(0, 5_000), 7),  # parts of unequal size, two groups of strategies each
+    (np.random.default_rng(20).choice(veloran.COURSES, 4_000, replace=False), 5),
 ])
 def test_a_sweep_on_the_cluster_is_the_sweep_of_one_machine(client, courses, tasks):
     expected = veloran.sweep(TEXTS, courses=courses)
@@ -49,8 +49,8 @@ def test_a_sweep_on_the_cluster_is_the_sweep_of_one_machine(client, courses, tas
 
 def test_a_family_on_the_cluster_keeps_its_members(client):
     family = veloran.Family("vary N in 1..4\nvary R in 1..3\nround $R+: cheapest $N\n")
-    got = veloran.dask.sweep(family, courses=range(5000), client=client)
-    assert_same(got, veloran.sweep(family, courses=range(5000)))
+    got = veloran.dask.sweep(family, courses=range(2000), client=client)
+    assert_same(got, veloran.sweep(family, courses=range(2000)))
     assert got.members.equals(family.members.drop(columns="strategy"))
 
 

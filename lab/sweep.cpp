@@ -57,7 +57,7 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
                           std::uint64_t count,
                           const std::function<std::uint64_t(std::uint64_t)>& at, unsigned threads,
                           const SweepOptions& options, const std::vector<CourseWriter*>& writers,
-                          SweepTally& tally) {
+                          const CourseSink& sink, SweepTally& tally) {
   bool rounds = false;
   for (const CourseWriter* w : writers) rounds = rounds || w->WantsRounds();
   const std::uint64_t chunkSize = ChunkSize(count, threads, rounds);
@@ -124,6 +124,7 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
           if (rounds) records[s] = recorder.Records;
         }
         part.Add(k, outcomes);
+        if (sink) sink(j, first, outcomes);
         for (std::size_t w = 0; w < writers.size(); ++w) {
           writers[w]->Format(chunkTexts[w], k, outcomes, records);
         }
@@ -197,6 +198,16 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
   return result;
 }
 
+// The number of courses of the part a sweep plays, and the part's j-th.
+std::uint64_t PartSize(const CourseSet& courses, const SweepOptions& options) {
+  const CourseRange part = options.Courses.value_or(AllOf(courses));
+  return options.Picked.empty() ? part.End - part.First : options.Picked.size();
+}
+std::uint64_t PartCourse(const CourseSet& courses, const SweepOptions& options, std::uint64_t j) {
+  return options.Picked.empty() ? options.Courses.value_or(AllOf(courses)).First + j
+                                : options.Picked[j];
+}
+
 // The ranges of Kcs values around each percentile of a sweep of n courses, from the pilot's
 // values, which come sorted.
 std::vector<KcsRange> RangesFromPilot(const std::vector<double>& pilot, std::uint64_t n) {
@@ -250,14 +261,14 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
     const std::vector<Strategy>& strategies, const CourseSet& courses,
     const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
-  const CourseRange part = options.Courses.value_or(AllOf(courses));
-  const std::uint64_t n = part.End - part.First;
+  const std::uint64_t n = PartSize(courses, options);
   const std::uint64_t m = std::min(options.PilotCourses, n);
   const Permutation scatter(n, kPilotKey);
   SweepTally pilot(strategies.size());
   const PlayedCourses played = PlayCourses(
-      strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
-      options, {}, pilot);
+      strategies, courses, m,
+      [&](std::uint64_t j) { return PartCourse(courses, options, scatter(j)); }, threads, options,
+      {}, {}, pilot);
   if (played.Interrupted) return std::nullopt;
   std::vector<std::vector<KcsRange>> ranges;
   for (const StrategyTally& t : pilot.Strategies) {
@@ -272,14 +283,13 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
 bool PlayAgainForKcsPercentiles(const std::vector<Strategy>& strategies, const CourseSet& courses,
                                 SweepTally& tally, const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
-  const CourseRange part = options.Courses.value_or(AllOf(courses));
-  const std::uint64_t n = part.End - part.First;
-  const auto inOrder = [&](std::uint64_t j) { return part.First + j; };
+  const std::uint64_t n = PartSize(courses, options);
+  const auto inOrder = [&](std::uint64_t j) { return PartCourse(courses, options, j); };
   for (std::size_t s = 0; s < strategies.size(); ++s) {
     if (KcsPercentilesShown(tally.Strategies[s])) continue;
     SweepTally again(1);
     again.Strategies[0].Values.UseTable();
-    if (PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, again)
+    if (PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, {}, again)
             .Interrupted) {
       return false;
     }
@@ -291,9 +301,8 @@ bool PlayAgainForKcsPercentiles(const std::vector<Strategy>& strategies, const C
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
-  const CourseRange part = options.Courses.value_or(AllOf(courses));
-  const std::uint64_t n = part.End - part.First;
-  const auto inOrder = [&](std::uint64_t j) { return part.First + j; };
+  const std::uint64_t n = PartSize(courses, options);
+  const auto inOrder = [&](std::uint64_t j) { return PartCourse(courses, options, j); };
 
   SweepResult result;
   result.Tally = SweepTally(strategies.size(), !options.Members);
@@ -316,8 +325,8 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
       result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s), n);
     }
   }
-  const PlayedCourses played =
-      PlayCourses(strategies, courses, n, inOrder, threads, options, options.Writers, result.Tally);
+  const PlayedCourses played = PlayCourses(strategies, courses, n, inOrder, threads, options,
+                                           options.Writers, options.Sink, result.Tally);
   result.Played = played.Courses;
   result.Interrupted = played.Interrupted;
   result.WorkersEnded = played.WorkersEnded;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ class CourseWriter {
 // far.
 using ProgressFn = std::function<void(std::uint64_t played, std::uint64_t total)>;
 
+// Sees every course of a sweep as it is played, on the thread that played it (several courses at
+// once): the course's place in the part, from 0, and the outcomes on it of strategies first,
+// first + 1, ... (every strategy at once, unless a family's members are shared out in blocks).
+using CourseSink = std::function<void(std::uint64_t place, std::size_t first,
+                                      const std::vector<WaveOutcome>& outcomes)>;
+
 // A sweep of more courses than this keeps only the Kcs values around its percentiles, in ranges
 // chosen from a pilot of so many of its courses (see sweep.cpp).
 inline constexpr std::uint64_t kKeepEveryKcs = 1 << 20;
@@ -46,9 +53,11 @@ inline constexpr std::uint64_t kPilotCourses = 1 << 16;
 struct SweepOptions {
   unsigned Threads = 0;                     // 0: one per core
   std::optional<CourseRange> Courses;       // a part of the set; all of it when not given
+  std::span<const std::uint64_t> Picked;    // or courses of the set picked one by one, in order
   const std::atomic<bool>* Stop = nullptr;  // setting it ends the sweep early
   ProgressFn Progress;
   std::vector<CourseWriter*> Writers;
+  CourseSink Sink;
   std::uint64_t KeepEveryKcs = kKeepEveryKcs;
   std::uint64_t PilotCourses = kPilotCourses;
   // The Kcs ranges of each strategy, the same for every part of a set played in parts so that

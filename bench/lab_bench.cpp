@@ -6,6 +6,7 @@
 
 #include "core/game_state.h"
 #include "lab/engine.h"
+#include "lab/family.h"
 #include "lab/report.h"
 #include "lab/stats.h"
 #include "lab/strategy.h"
@@ -80,6 +81,38 @@ void BM_LabSweep(benchmark::State& bench) {
   bench.counters["per_thread"] = benchmark::Counter(waves / threads, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LabSweep)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A family's twelve members on 5000 courses, as `sweep` plays them: as many waves as
+// BM_LabSweep plays of one strategy, so that the two rates and their scaling compare.
+void BM_LabFamilySweep(benchmark::State& bench) {
+  std::vector<Strategy> strategies;
+  for (const Member& m : ParseFamily("vary B in 100, 200, 300\nvary C in 2..5\n"
+                                     "round 1: Banka $B, Automobilka $B, Pivovar $B\n"
+                                     "round 2+: follow-accepted\nthen: cheapest $C")
+                             .Members()) {
+    strategies.push_back(m.Rules);
+  }
+  const auto threads = static_cast<unsigned>(bench.range(0));
+  const CourseSet courses = RandomCourses(5000, 9);
+  SweepOptions options;
+  options.Threads = threads;
+  options.Members = true;
+  for (auto _ : bench) {
+    const SweepResult sweep = RunSweep(strategies, courses, options);
+    benchmark::DoNotOptimize(sweep.Played);
+  }
+  const double waves = static_cast<double>(bench.iterations() * courses.Count * strategies.size());
+  bench.counters["waves_per_s"] = benchmark::Counter(waves, benchmark::Counter::kIsRate);
+  bench.counters["per_thread"] = benchmark::Counter(waves / threads, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LabFamilySweep)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)

@@ -41,6 +41,20 @@ std::uint64_t Permutation::operator()(std::uint64_t i) const {
   return x;
 }
 
+std::string CourseKindName(CourseKind kind) {
+  switch (kind) {
+    case CourseKind::Standard:
+      return "standard";
+    case CourseKind::Random:
+      return "random";
+    case CourseKind::EveryClock:
+      return "every-clock";
+    case CourseKind::OneClock:
+      return "clock";
+  }
+  return {};
+}
+
 CourseSet StandardCourse() {
   return CourseSet{};
 }
@@ -109,9 +123,13 @@ CourseRange AllOf(const CourseSet& courses) {
 }
 
 CourseRange PartOf(const CourseSet& courses, std::uint64_t part, std::uint64_t parts) {
+  return PartOf(courses.Count, part, parts);
+}
+
+CourseRange PartOf(std::uint64_t count, std::uint64_t part, std::uint64_t parts) {
   if (parts == 0 || part >= parts) throw std::out_of_range("no such part of the courses");
   const auto at = [&](std::uint64_t p) {
-    return static_cast<std::uint64_t>(static_cast<U128>(courses.Count) * p / parts);
+    return static_cast<std::uint64_t>(static_cast<U128>(count) * p / parts);
   };
   return {at(part), at(part + 1)};
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/random.h"
 
@@ -17,6 +18,9 @@ enum class CourseKind : std::uint8_t {
   EveryClock,  // the first Count clock times of the day from 00:00:00.00
   OneClock,    // the one clock time Clock
 };
+
+// "standard", "random", "every-clock" or "clock".
+std::string CourseKindName(CourseKind kind);
 
 struct CourseSet {
   CourseKind Kind = CourseKind::Standard;
@@ -53,6 +57,8 @@ CourseRange AllOf(const CourseSet& courses);
 // Part `part` (0..parts-1) of `parts` equal runs of consecutive courses, the rule by which a
 // set is split between machines: the parts are disjoint and together the whole set.
 CourseRange PartOf(const CourseSet& courses, std::uint64_t part, std::uint64_t parts);
+// The same rule for `count` things of any kind (a family's members).
+CourseRange PartOf(std::uint64_t count, std::uint64_t part, std::uint64_t parts);
 
 // A permutation of 0..size-1 picked by a key, worked out for one number at a time: a balanced
 // Feistel network over the fewest even number of bits that hold size-1, applied again until

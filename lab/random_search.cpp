@@ -157,8 +157,7 @@ std::optional<std::vector<Summary>> Play(const std::vector<Strategy>& strategies
   if (!everyClock) sweep.Courses = range;
   SweepResult result = RunSweep(strategies, courses, sweep);
   if (result.Interrupted) return std::nullopt;
-  const std::optional<std::int32_t> above =
-      options.Goal.Kind == ObjectiveKind::Above ? std::optional(options.Goal.Value) : std::nullopt;
+  const std::optional<std::int32_t> above = ObjectiveThreshold(options.Goal);
   std::vector<Summary> figures;
   for (StrategyTally& t : result.Tally.Strategies) {
     figures.push_back(Summarise(std::move(t), !everyClock, above));
@@ -171,45 +170,6 @@ Score ScoreOf(const Summary& s, const Objective& goal) {
 }
 
 }  // namespace
-
-Figure ObjectiveFigure(const Summary& figures, const Objective& objective) {
-  switch (objective.Kind) {
-    case ObjectiveKind::Mean:
-      return figures.MeanPoints;
-    case ObjectiveKind::Above:
-      return figures.Above.value_or(Figure{});
-    case ObjectiveKind::Percentile:
-      for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
-        if (kPercentiles[i] == objective.Value) return figures.PointsPercentile[i];
-      }
-      break;
-  }
-  return {};
-}
-
-std::string ObjectiveName(const Objective& objective) {
-  switch (objective.Kind) {
-    case ObjectiveKind::Mean:
-      return "the mean of the points";
-    case ObjectiveKind::Above:
-      return "the share of waves above " + std::to_string(objective.Value) + " points";
-    case ObjectiveKind::Percentile:
-      return "percentile " + std::to_string(objective.Value) + " of the points";
-  }
-  return {};
-}
-
-std::string ObjectiveText(const Figure& figure, const Objective& objective) {
-  switch (objective.Kind) {
-    case ObjectiveKind::Mean:
-      return FigureText(figure, Style::Tenths) + " points";
-    case ObjectiveKind::Above:
-      return FigureText(figure, Style::Share);
-    case ObjectiveKind::Percentile:
-      return FigureText(figure, Style::Whole) + " points";
-  }
-  return {};
-}
 
 RandomSearchResult SearchRandomCourse(
     const RandomSearchOptions& options,

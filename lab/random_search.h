@@ -13,24 +13,11 @@
 #include <string>
 
 #include "lab/courses.h"
+#include "lab/objective.h"
 #include "lab/stats.h"
 #include "lab/strategy.h"
 
 namespace veloran::lab {
-
-enum class ObjectiveKind : std::uint8_t { Mean, Above, Percentile };
-
-// What the search makes highest: the mean of the points, the share above Value points, or the
-// Value-th percentile of the points.
-struct Objective {
-  ObjectiveKind Kind = ObjectiveKind::Mean;
-  std::int32_t Value = 0;
-};
-
-// The objective's figure in a summary (asked for above the right threshold for Above).
-Figure ObjectiveFigure(const Summary& figures, const Objective& objective);
-std::string ObjectiveName(const Objective& objective);
-std::string ObjectiveText(const Figure& figure, const Objective& objective);
 
 struct RandomSearchOptions {
   Objective Goal;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lab/courses.h"
+#include "lab/ranking.h"
 #include "lab/stats.h"
 #include "lab/sweep.h"
 
@@ -85,6 +86,23 @@ class CsvReport : public CourseWriter {
   std::vector<std::string> names_;
   bool rounds_;
 };
+
+// The ranking of a family's members: the first family.Top of them with their values and the
+// objective's figure, the members not told from the first marked.
+void PrintRanking(std::ostream& out, const FamilyRun& family,
+                  const std::vector<RankedMember>& members, const RunInfo& run);
+// The same as a JSON document, every member in the order of its combination with its values,
+// its rank and its figures.
+void WriteRankingJson(std::ostream& out, const FamilyRun& family,
+                      const std::vector<RankedMember>& members, const RunInfo& run);
+// One row per member, in the order of its combination.
+void WriteRankingCsv(std::ostream& out, const FamilyRun& family,
+                     const std::vector<RankedMember>& members, const RunInfo& run);
+// The objective over the family's first two parameters as a heat map (over its one parameter as
+// a line), drawn with gnuplot; with more parameters each cell shows the best member of its two
+// values. Returns an error message, empty when the file was drawn.
+std::string PlotRanking(const std::string& file, const FamilyRun& family,
+                        const std::vector<RankedMember>& members, const CourseSet& courses);
 
 // Draws the distribution (histogram and cumulative share) with gnuplot into an SVG or PNG file,
 // the strategies over each other. Returns an error message, empty when the file was drawn.

@@ -1,4 +1,6 @@
 // The CSV tables: a row per course, or with the rounds a row per order of a round.
+#include <charconv>
+
 #include "lab/report.h"
 #include "lab/report_format.h"
 
@@ -65,6 +67,38 @@ void CsvReport::Format(std::string& text, std::uint64_t k, const std::vector<Wav
 
 void CsvReport::Write(const std::string& text) {
   out_ << text;
+}
+
+void WriteRankingCsv(std::ostream& out, const FamilyRun& family,
+                     const std::vector<RankedMember>& members, const RunInfo& run) {
+  const bool sample = IsSample(run.Courses, run.Played);
+  out << "combination";
+  for (const Parameter& p : family.Parameters) out << ',' << CsvField(p.Name);
+  out << ",name,rank,tied_with_first,waves,objective,objective_low,objective_high,points_mean,"
+         "points_mean_low,points_mean_high,points_sd";
+  for (const int q : kPercentiles) out << ",points_p" << q;
+  out << ",kcs_mean,kcs_sd,best_points,worst_points\n";
+  // Figures in the fewest digits that read back as the same double, as the JSON writes them.
+  const auto number = [](double x) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, x).ptr;
+    return std::string(text, end);
+  };
+  const auto range = [&](const std::optional<Interval>& r) {
+    return sample && r ? number(r->Low) + ',' + number(r->High) : std::string(",");
+  };
+  for (const RankedMember& m : members) {
+    const Summary& f = m.Figures;
+    out << m.Of.Index;
+    for (const int v : m.Of.Values) out << ',' << v;
+    out << ',' << CsvField(m.Of.Rules.Name) << ',' << m.Rank << ',' << (m.Tied ? 1 : 0) << ','
+        << f.Waves << ',' << number(m.Score.Value) << ',' << range(m.Score.Range) << ','
+        << number(f.MeanPoints.Value) << ',' << range(f.MeanPoints.Range) << ','
+        << number(f.SdPoints);
+    for (const Figure& p : f.PointsPercentile) out << ',' << static_cast<std::int32_t>(p.Value);
+    out << ',' << number(f.MeanCrowns.Value) << ',' << number(f.SdCrowns) << ',' << f.Best.Points
+        << ',' << f.Worst.Points << '\n';
+  }
 }
 
 }  // namespace veloran::lab

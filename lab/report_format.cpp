@@ -26,20 +26,6 @@ std::string Percent(double share) {
   return Fixed(100.0 * share, 2) + " %";
 }
 
-std::string CourseKindName(CourseKind kind) {
-  switch (kind) {
-    case CourseKind::Standard:
-      return "standard";
-    case CourseKind::Random:
-      return "random";
-    case CourseKind::EveryClock:
-      return "every-clock";
-    case CourseKind::OneClock:
-      return "clock";
-  }
-  return {};
-}
-
 Precision PrecisionOf(const Figure& f, Style style) {
   const int finest = style == Style::Whole ? 0 : style == Style::Tenths ? 1 : 2;
   Precision p{finest, std::pow(10.0, -finest)};

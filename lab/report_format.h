@@ -13,7 +13,6 @@ std::string Fixed(double x, int decimals);
 std::string Pad(const std::string& text, std::size_t width, bool right = true);
 // A share as per cent with two decimals: "46.77 %".
 std::string Percent(double share);
-std::string CourseKindName(CourseKind kind);
 
 // How a figure is written when it is exact: whole, with one decimal, or a share in per cent.
 enum class Style : std::uint8_t { Whole, Tenths, Share };

@@ -40,6 +40,35 @@ json CourseResult(const WaveOutcome& outcome, const std::vector<RoundRecord>* ro
   return c;
 }
 
+// What every document says first: the program, its command line and the courses.
+json Document(const RunInfo& run) {
+  const CourseSet& courses = run.Courses;
+  json doc;
+  doc["version"] = VELORAN_VERSION;
+  doc["command_line"] = run.CommandLine;
+  doc["courses"] = {{"kind", CourseKindName(courses.Kind)},
+                    {"count", courses.Count},
+                    {"played", run.Played},
+                    {"interrupted", run.Interrupted},
+                    {"exact", !IsSample(courses, run.Played)},
+                    {"every_course", run.Played == kClockTimes}};
+  if (courses.Kind == CourseKind::Random || courses.SampleIndex) {
+    doc["courses"]["sample_seed"] = courses.SampleSeed;
+  }
+  if (courses.SampleIndex) doc["courses"]["sample_index"] = *courses.SampleIndex;
+  return doc;
+}
+
+// A best or worst course.
+json CourseOf(const CourseSet& courses, const Extreme& e, std::uint64_t ties) {
+  json c = {{"points", e.Points},
+            {"kcs", e.Crowns},
+            {"seed", CourseSeed(courses, e.Course)},
+            {"ties", ties}};
+  if (courses.Kind != CourseKind::Standard) c["clock"] = ClockText(CourseClock(courses, e.Course));
+  return c;
+}
+
 }  // namespace
 
 JsonReport::JsonReport(std::ostream& out, const CourseSet& courses, bool rounds)
@@ -71,27 +100,9 @@ void JsonReport::Finish(const std::vector<Played>& played,
                         const std::vector<std::vector<PairScore>>& pairs, const RunInfo& run) {
   const CourseSet& courses = run.Courses;
   const bool sample = IsSample(courses, run.Played);
-  json doc;
-  doc["version"] = VELORAN_VERSION;
-  doc["command_line"] = run.CommandLine;
-  doc["courses"] = {{"kind", CourseKindName(courses.Kind)},
-                    {"count", courses.Count},
-                    {"played", run.Played},
-                    {"interrupted", run.Interrupted},
-                    {"exact", !sample},
-                    {"every_course", run.Played == kClockTimes}};
-  if (courses.Kind == CourseKind::Random || courses.SampleIndex) {
-    doc["courses"]["sample_seed"] = courses.SampleSeed;
-  }
-  if (courses.SampleIndex) doc["courses"]["sample_index"] = *courses.SampleIndex;
+  json doc = Document(run);
   const auto course = [&](const Extreme& e, std::uint64_t ties) {
-    json c = {{"points", e.Points},
-              {"kcs", e.Crowns},
-              {"seed", CourseSeed(courses, e.Course)},
-              {"ties", ties}};
-    if (courses.Kind != CourseKind::Standard)
-      c["clock"] = ClockText(CourseClock(courses, e.Course));
-    return c;
+    return CourseOf(courses, e, ties);
   };
   doc["strategies"] = json::array();
   for (const Played& p : played) {
@@ -158,6 +169,67 @@ void JsonReport::Finish(const std::vector<Played>& played,
   } else {
     out_ << text << '\n';
   }
+}
+
+void WriteRankingJson(std::ostream& out, const FamilyRun& family,
+                      const std::vector<RankedMember>& members, const RunInfo& run) {
+  const bool sample = IsSample(run.Courses, run.Played);
+  json doc = Document(run);
+  json parameters = json::array();
+  for (const Parameter& p : family.Parameters) {
+    parameters.push_back({{"name", p.Name}, {"values", p.Values}});
+  }
+  doc["family"] = {{"name", family.Name},
+                   {"parameters", parameters},
+                   {"combinations", family.Combinations},
+                   {"conditions", family.Conditions},
+                   {"members", members.size()}};
+  if (family.Sample) {
+    doc["family"]["sample"] = {{"count", *family.Sample}, {"seed", family.SampleSeed}};
+  }
+  doc["objective"] = {{"kind", family.Goal.Kind == ObjectiveKind::Mean    ? "mean"
+                               : family.Goal.Kind == ObjectiveKind::Above ? "above"
+                                                                          : "percentile"},
+                      {"name", ObjectiveName(family.Goal)}};
+  if (family.Goal.Kind != ObjectiveKind::Mean) doc["objective"]["value"] = family.Goal.Value;
+  json list = json::array();
+  for (const RankedMember& m : members) {
+    const Summary& f = m.Figures;
+    json values = json::object();
+    for (std::size_t p = 0; p < family.Parameters.size(); ++p) {
+      values[family.Parameters[p].Name] = m.Of.Values[p];
+    }
+    json pointsPct = json::object();
+    json pointsRanges = json::object();
+    for (std::size_t i = 0; i < kPercentiles.size(); ++i) {
+      const std::string key = std::to_string(kPercentiles[i]);
+      pointsPct[key] = static_cast<std::int32_t>(f.PointsPercentile[i].Value);
+      if (f.PointsPercentile[i].Range) pointsRanges[key] = Range(*f.PointsPercentile[i].Range);
+    }
+    json row = {{"combination", m.Of.Index},
+                {"values", values},
+                {"name", m.Of.Rules.Name},
+                {"strategy", FormatStrategy(m.Of.Rules)},
+                {"rank", m.Rank},
+                {"tied_with_first", m.Tied},
+                {"objective", m.Score.Value},
+                {"waves", f.Waves}};
+    if (m.Score.Range) row["objective_interval"] = Range(*m.Score.Range);
+    row["points"] = {{"mean", f.MeanPoints.Value}, {"sd", f.SdPoints}, {"percentiles", pointsPct}};
+    row["kcs"] = {{"mean", f.MeanCrowns.Value}, {"sd", f.SdCrowns}};
+    if (sample && f.MeanPoints.Range) {
+      row["points"]["mean_interval"] = Range(*f.MeanPoints.Range);
+      row["points"]["percentile_intervals"] = pointsRanges;
+      row["kcs"]["mean_interval"] = Range(*f.MeanCrowns.Range);
+    }
+    if (f.Waves > 0) {
+      row["best"] = CourseOf(run.Courses, f.Best, f.BestTies);
+      row["worst"] = CourseOf(run.Courses, f.Worst, f.WorstTies);
+    }
+    list.push_back(row);
+  }
+  doc["members"] = list;
+  out << doc.dump(2) << '\n';
 }
 
 }  // namespace veloran::lab

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "lab/report.h"
@@ -34,14 +36,35 @@ std::string GnuplotText(std::string text) {
   return out;
 }
 
+// The start of a script that draws into `file`, SVG or PNG by its ending.
+std::string Terminal(const std::string& file) {
+  const bool png = file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0;
+  std::string quoted;  // gnuplot doubles a quote inside single quotes
+  for (char c : file) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return std::string(png ? "set terminal pngcairo size 1000,600 font 'Sans,11'\n"
+                         : "set terminal svg size 900,540 dynamic font 'Sans,12' background "
+                           "'#ffffff'\n") +
+         "set output '" + quoted + "'\n";
+}
+
+std::string Draw(const std::string& script, const std::string& file) {
+  FILE* pipe = popen("gnuplot", "w");
+  if (pipe == nullptr) return "could not start gnuplot";
+  std::fwrite(script.data(), 1, script.size(), pipe);
+  const int status = pclose(pipe);
+  if (status != 0) return "gnuplot failed to draw " + file;
+  return {};
+}
+
+constexpr const char* kNoGnuplot =
+    "--plot needs gnuplot, which is not installed (Debian: apt-get install gnuplot-nox); nothing "
+    "was drawn";
+
 }  // namespace
 
 std::string Plot(const std::string& file, const std::vector<Played>& played,
                  const CourseSet& courses) {
-  if (!HaveProgram("gnuplot")) {
-    return "--plot needs gnuplot, which is not installed (Debian: apt-get install gnuplot-nox); "
-           "nothing was drawn";
-  }
+  if (!HaveProgram("gnuplot")) return kNoGnuplot;
   std::int32_t low = 0;
   std::int32_t high = 0;
   bool first = true;
@@ -52,13 +75,8 @@ std::string Plot(const std::string& file, const std::vector<Played>& played,
     first = false;
   }
   if (first) return "no wave was played; nothing was drawn";
-  const bool png = file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0;
   std::ostringstream script;
-  script << (png ? "set terminal pngcairo size 1000,600 font 'Sans,11'\n"
-                 : "set terminal svg size 900,540 dynamic font 'Sans,12' background '#ffffff'\n");
-  std::string quoted;  // gnuplot doubles a quote inside single quotes
-  for (char c : file) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  script << "set output '" << quoted << "'\n";
+  script << Terminal(file);
   script << "set title \"Final value over " << GnuplotText(CourseTitle(courses)) << "\"\n";
   script << "set xlabel 'final portfolio value (points; the top 1 % of waves lies to the "
             "right)'\nset ylabel 'share of waves (%)'\n"
@@ -88,13 +106,78 @@ std::string Plot(const std::string& file, const std::vector<Played>& played,
              name + " (cumulative)\"";
   }
   script << "plot " << plots << '\n';
-  FILE* pipe = popen("gnuplot", "w");
-  if (pipe == nullptr) return "could not start gnuplot";
-  const std::string text = script.str();
-  std::fwrite(text.data(), 1, text.size(), pipe);
-  const int status = pclose(pipe);
-  if (status != 0) return "gnuplot failed to draw " + file;
-  return {};
+  return Draw(script.str(), file);
+}
+
+std::string PlotRanking(const std::string& file, const FamilyRun& family,
+                        const std::vector<RankedMember>& members, const CourseSet& courses) {
+  if (family.Parameters.empty()) {
+    return "a family without parameters has nothing to plot; nothing was drawn";
+  }
+  if (!HaveProgram("gnuplot")) return kNoGnuplot;
+  // Shares are drawn in per cent.
+  const double scale = family.Goal.Kind == ObjectiveKind::Above ? 100 : 1;
+  const std::string label = GnuplotText(ObjectiveName(family.Goal)) +
+                            (family.Goal.Kind == ObjectiveKind::Above ? " (%)" : "");
+  std::ostringstream script;
+  script << Terminal(file);
+  script << std::setprecision(10);
+  const Parameter& x = family.Parameters[0];
+  std::string title =
+      GnuplotText(ObjectiveName(family.Goal)) + " over " + GnuplotText(CourseTitle(courses));
+  if (family.Parameters.size() > 2) {
+    title += "\\nin each cell the best member of its two values";
+  } else if (family.Parameters.size() == 1 && !members.empty() && members.front().Score.Range) {
+    title += "\\nwith 95 % intervals";
+  }
+  script << "set title \"" << title << "\"\n";
+  script << "set xlabel \"" << GnuplotText(x.Name) << "\"\n";
+  if (family.Parameters.size() == 1) {
+    script << "set ylabel \"" << label << "\"\nset grid\nset key off\n$d << EOD\n";
+    for (const RankedMember& m : members) {
+      const Figure& f = m.Score;
+      script << m.Of.Values[0] << ' ' << f.Value * scale << ' '
+             << (f.Range ? f.Range->Low : f.Value) * scale << ' '
+             << (f.Range ? f.Range->High : f.Value) * scale << '\n';
+    }
+    script << "EOD\nplot $d using 1:2:3:4 with yerrorlines lw 2 pt 7 lc 1\n";
+    return Draw(script.str(), file);
+  }
+  // The two parameters' values as the cells' columns and rows, each value its own place.
+  const Parameter& y = family.Parameters[1];
+  std::map<std::pair<std::size_t, std::size_t>, double> cells;
+  const auto place = [](const Parameter& p, int v) {
+    return static_cast<std::size_t>(std::find(p.Values.begin(), p.Values.end(), v) -
+                                    p.Values.begin());
+  };
+  for (const RankedMember& m : members) {
+    const auto key = std::pair{place(x, m.Of.Values[0]), place(y, m.Of.Values[1])};
+    const auto it = cells.find(key);
+    if (it == cells.end() || m.Score.Value * scale > it->second) {
+      cells[key] = m.Score.Value * scale;
+    }
+  }
+  const auto tics = [](const Parameter& p) {
+    std::string out = "(";
+    for (std::size_t i = 0; i < p.Values.size(); ++i) {
+      out += (i == 0 ? "\"" : ", \"") + std::to_string(p.Values[i]) + "\" " + std::to_string(i);
+    }
+    return out + ")";
+  };
+  script << "set ylabel \"" << GnuplotText(y.Name) << "\"\n"
+         << "set cblabel \"" << label << "\"\n"
+         << "set xtics " << tics(x) << "\nset ytics " << tics(y) << "\n"
+         << "set xrange [-0.5:" << x.Values.size() - 0.5 << "]\n"
+         << "set yrange [-0.5:" << y.Values.size() - 0.5 << "]\n"
+         << "set palette defined (0 '#440154', 1 '#3b528b', 2 '#21908d', 3 '#5dc963', 4 "
+            "'#fde725')\n"
+         << "set key off\n$d << EOD\n";
+  for (const auto& [key, value] : cells) {
+    script << key.first << ' ' << key.second << ' ' << value << '\n';
+  }
+  script << "EOD\nplot $d using 1:2:(0.5):(0.5):3 with boxxyerror fill solid 1 noborder "
+            "fc palette\n";
+  return Draw(script.str(), file);
 }
 
 }  // namespace veloran::lab

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "lab/objective.h"
 #include "lab/report.h"
 #include "lab/report_format.h"
 
@@ -261,6 +262,91 @@ void PrintComparison(std::ostream& out, const std::vector<Played>& played,
   }
   out << "\nFigures: " << FiguresLine(run) << '\n';
   if (AnyUnknown(played)) out << kUnknownNote;
+}
+
+namespace {
+
+std::string ObjectiveLabel(const Objective& goal) {
+  switch (goal.Kind) {
+    case ObjectiveKind::Mean:
+      return "mean, points";
+    case ObjectiveKind::Above:
+      return "above " + std::to_string(goal.Value) + " points";
+    case ObjectiveKind::Percentile:
+      return "percentile " + std::to_string(goal.Value) + ", points";
+  }
+  return {};
+}
+
+std::string MembersLine(const FamilyRun& family, std::size_t members) {
+  if (family.Parameters.empty()) return "1, the strategy itself";
+  std::string values;
+  for (std::size_t i = 0; i < family.Parameters.size(); ++i) {
+    values += (i == 0 ? "" : ", ") + family.Parameters[i].Name + " " +
+              ValuesText(family.Parameters[i].Values);
+  }
+  const std::string kept = family.Conditions ? ", those the where lines keep" : "";
+  if (family.Sample) {
+    return std::to_string(members) + " drawn at random (sample seed " +
+           std::to_string(family.SampleSeed) + ") from the " + std::to_string(family.Combinations) +
+           " combinations of " + values + kept;
+  }
+  if (members == family.Combinations) {
+    return std::to_string(members) + ", every combination of " + values;
+  }
+  return std::to_string(members) + " of the " + std::to_string(family.Combinations) +
+         " combinations of " + values + kept;
+}
+
+}  // namespace
+
+void PrintRanking(std::ostream& out, const FamilyRun& family,
+                  const std::vector<RankedMember>& members, const RunInfo& run) {
+  out << "Family: " << (family.Name.empty() ? "(unnamed)" : family.Name) << '\n';
+  out << "Members: " << MembersLine(family, members.size()) << '\n';
+  out << "Courses: " << CourseTitle(run.Courses) << ", " << run.Played << " played\n\n";
+  out << "Ranked by " << ObjectiveName(family.Goal) << ", the highest first:\n\n";
+  const std::vector<const RankedMember*> order = ByRank(members);
+  const std::size_t shown = std::min(order.size(), family.Top);
+  std::vector<std::size_t> widths;
+  for (std::size_t p = 0; p < family.Parameters.size(); ++p) {
+    std::size_t w = family.Parameters[p].Name.size();
+    for (const int v : family.Parameters[p].Values) w = std::max(w, std::to_string(v).size());
+    widths.push_back(w + 3);
+  }
+  std::vector<std::string> cells;
+  std::size_t cellWidth = ObjectiveLabel(family.Goal).size();
+  for (std::size_t r = 0; r < shown; ++r) {
+    cells.push_back(ObjectiveCell(order[r]->Score, family.Goal));
+    cellWidth = std::max(cellWidth, cells.back().size());
+  }
+  out << "  rank  ";
+  for (std::size_t p = 0; p < family.Parameters.size(); ++p) {
+    out << Pad(family.Parameters[p].Name, widths[p]);
+  }
+  out << "   " << Pad(ObjectiveLabel(family.Goal), cellWidth) << '\n';
+  bool anyTied = false;
+  for (std::size_t r = 0; r < shown; ++r) {
+    const RankedMember& m = *order[r];
+    anyTied = anyTied || m.Tied;
+    out << "  " << Pad(std::to_string(m.Rank), 4) << (m.Tied ? " =" : "  ");
+    for (std::size_t p = 0; p < family.Parameters.size(); ++p) {
+      out << Pad(std::to_string(m.Of.Values[p]), widths[p]);
+    }
+    out << "   " << Pad(cells[r], cellWidth) << '\n';
+  }
+  if (shown < order.size()) {
+    out << "  ... " << order.size() - shown << " more (--top " << order.size()
+        << " shows them all)\n";
+  }
+  out << '\n';
+  if (anyTied) {
+    out << (IsSample(run.Courses, run.Played)
+                ? "=: its 95 % interval overlaps the first's, so these courses do not tell it "
+                  "from the first\n"
+                : "=: the very figure of the first\n");
+  }
+  out << "Figures: " << FiguresLine(run) << '\n';
 }
 
 }  // namespace veloran::lab

@@ -1,10 +1,9 @@
 #include "lab/strategy.h"
 
-#include <cctype>
-#include <charconv>
 #include <optional>
 
 #include "core/enterprise_table.h"
+#include "lab/strategy_text.h"
 
 namespace veloran::lab {
 
@@ -18,104 +17,33 @@ StrategyError::StrategyError(int line, int column, const std::string& message)
 
 namespace {
 
+using namespace language;
+
 constexpr int kLastRound = 255;
 constexpr int kMostPoints = 9999;  // the points field holds four digits
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-// Lowercase words with runs of blanks made one, for comparing names.
-std::string Canonical(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (IsBlank(c)) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-// A piece of the text for a message: control characters made visible, a long piece cut short.
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kLongest = 40;
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size() && i < kLongest; ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kLongest) out += "...";
-  return out + "\"";
-}
-
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
-  return value;
-}
-
-// A piece of one line, with the column where it starts.
-struct Span {
-  std::string_view Text;
-  int Column = 1;
-
-  Span Trimmed() const {
-    std::size_t b = 0;
-    std::size_t e = Text.size();
-    while (b < e && IsBlank(Text[b])) ++b;
-    while (e > b && IsBlank(Text[e - 1])) --e;
-    return {Text.substr(b, e - b), Column + static_cast<int>(b)};
-  }
-  Span From(std::size_t pos) const { return {Text.substr(pos), Column + static_cast<int>(pos)}; }
-  Span Upto(std::size_t pos) const { return {Text.substr(0, pos), Column}; }
-  std::vector<Span> Split(char separator) const {
-    std::vector<Span> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= Text.size(); ++i) {
-      if (i == Text.size() || Text[i] == separator) {
-        parts.push_back(Span{Text.substr(start, i - start), Column + static_cast<int>(start)});
-        start = i + 1;
-      }
-    }
-    return parts;
-  }
-  std::vector<Span> Words() const {
-    std::vector<Span> words;
-    std::size_t i = 0;
-    while (i < Text.size()) {
-      while (i < Text.size() && IsBlank(Text[i])) ++i;
-      const std::size_t start = i;
-      while (i < Text.size() && !IsBlank(Text[i])) ++i;
-      if (i > start) words.push_back(From(start).Upto(i - start));
-    }
-    return words;
-  }
+// The family's parameters as one member binds them, and which of them were used.
+struct Parameters {
+  const std::vector<Binding>* Bindings = nullptr;  // null for a strategy that is no family's
+  std::vector<bool>* Used = nullptr;
 };
 
 class LineParser {
  public:
-  LineParser(Strategy& strategy, int line) : strategy_(strategy), line_(line) {}
+  LineParser(Strategy& strategy, int line, Parameters parameters)
+      : strategy_(strategy), line_(line), parameters_(parameters) {}
 
   [[noreturn]] void Fail(int column, const std::string& message) const {
     throw StrategyError(line_, column, message);
   }
 
   void Parse(Span line, bool& haveName, bool& haveRefusal, std::optional<Rule>& lastRounds) {
+    const std::string keyword = line.Keyword();
+    if (keyword == "vary" || keyword == "where") {
+      if (parameters_.Bindings != nullptr) return;  // the family's, read by ParseFamily
+      Fail(line.Column,
+           "\"" + keyword + "\" belongs to a family of strategies, which veloran-lab sweep plays");
+    }
     const std::size_t colon = line.Text.find(':');
     const std::string head =
         Canonical(colon == std::string_view::npos ? line.Text : line.Text.substr(0, colon));
@@ -171,18 +99,63 @@ class LineParser {
   }
 
  private:
-  int Round(const Span& word) const {
+  // The value of "$NAME" in this member.
+  int ParameterValue(const Span& word) const {
+    const std::string_view name = word.Text.substr(1);
+    if (!IsName(name)) {
+      Fail(word.Column,
+           "expected a parameter's name after $ (a letter, then letters, digits or _)");
+    }
+    const std::string wanted = Lower(name);
+    if (parameters_.Bindings != nullptr) {
+      for (std::size_t i = 0; i < parameters_.Bindings->size(); ++i) {
+        if ((*parameters_.Bindings)[i].Name != wanted) continue;
+        if (parameters_.Used != nullptr) (*parameters_.Used)[i] = true;
+        return (*parameters_.Bindings)[i].Value;
+      }
+    }
+    Fail(word.Column, "no parameter " + std::string(name) + "; a family declares it with \"vary " +
+                          std::string(name) + " in ...\"");
+  }
+
+  // What the member's parameters in the word are, for a message: "" for a word without any.
+  std::string ValuesIn(std::string_view word) const {
+    std::string out;
+    for (std::size_t at = word.find('$'); at != std::string_view::npos;
+         at = word.find('$', at + 1)) {
+      const std::size_t length = NameLength(word.substr(at + 1));
+      const Span piece{word.substr(at, length + 1), 1};
+      out += (out.empty() ? " ($" : ", $") + std::string(piece.Text.substr(1)) + " is " +
+             std::to_string(ParameterValue(piece));
+    }
+    return out.empty() ? out : out + ")";
+  }
+
+  // A whole number from `low` to `high` where one stands: written out, or a family's "$NAME".
+  // `range` says what the place takes; `notANumber` what is wrong with a word that is no number.
+  int Whole(const Span& word, int low, int high, const std::string& range,
+            const std::string& notANumber = {}) const {
+    if (word.Text.starts_with('$')) {
+      const int value = ParameterValue(word);
+      if (value < low || value > high) Fail(word.Column, range + ValuesIn(word.Text));
+      return value;
+    }
     const auto n = Number(word.Text);
-    if (!n) Fail(word.Column, "expected a round number, not " + Quoted(word.Text));
-    if (*n < 1 || *n > kLastRound) Fail(word.Column, "a round number is 1 to 255");
+    if (!n) Fail(word.Column, notANumber.empty() ? range : notANumber);
+    if (*n < low || *n > high) Fail(word.Column, range);
     return *n;
+  }
+
+  int Round(const Span& word) const {
+    return Whole(word, 1, kLastRound, "a round number is 1 to 255",
+                 "expected a round number, not " + Quoted(word.Text));
   }
 
   void ParseHoldUntil(Span line) {
     const std::vector<Span> words = line.Words();
     if (words.size() != 4) Fail(line.Column, "expected \"hold until round N\"");
     const int k = Round(words[3]);
-    if (k < 2) Fail(words[3].Column, "hold until round 2 or later");
+    if (k < 2) Fail(words[3].Column, "hold until round 2 or later" + ValuesIn(words[3].Text));
     Item hold;
     hold.Kind = ItemKind::Hold;
     strategy_.Rules.push_back(Rule{1, k - 1, {hold}});
@@ -208,7 +181,9 @@ class LineParser {
     }
     rule.First = Round(roundWord.Upto(dash));
     rule.Last = Round(roundWord.From(dash + 1));
-    if (rule.Last < rule.First) Fail(roundWord.Column, "the rounds run backwards");
+    if (rule.Last < rule.First) {
+      Fail(roundWord.Column, "the rounds run backwards" + ValuesIn(roundWord.Text));
+    }
   }
 
   Item ParseItem(Span part) const {
@@ -228,9 +203,7 @@ class LineParser {
       if (words.size() < 2 || words.size() > 3) {
         Fail(part.Column, "expected \"cheapest N\" or \"cheapest N accepted\"");
       }
-      const auto n = Number(words[1].Text);
-      if (!n || *n < 1 || *n > 32) Fail(words[1].Column, "cheapest takes 1 to 32 enterprises");
-      item.Count = *n;
+      item.Count = Whole(words[1], 1, EnterpriseCount, "cheapest takes 1 to 32 enterprises");
       if (words.size() == 3) {
         if (Lower(words[2].Text) != "accepted") Fail(words[2].Column, "expected \"accepted\"");
         item.AcceptedOnly = true;
@@ -254,28 +227,26 @@ class LineParser {
     if (last == "block" || last == "blocks") {
       amountWords = 2;
       if (words.size() < 3) Fail(part.Column, "expected an enterprise before the blocks");
-      const auto n = Number(amount.Text);
-      if (!n || *n < 1 || *n > 99) Fail(amount.Column, "a number of blocks is 1 to 99");
-      item.Size = {AmountKind::Blocks, *n};
+      item.Size = {AmountKind::Blocks, Whole(amount, 1, 99, "a number of blocks is 1 to 99")};
     } else if (last == "all") {
       item.Size = {AmountKind::All, 0};
     } else if (last.ends_with('%')) {
-      const auto n = Number(std::string_view(amount.Text).substr(0, amount.Text.size() - 1));
-      if (!n || *n < 1 || *n > 100) Fail(amount.Column, "a share of the points left is 1% to 100%");
-      item.Size = {AmountKind::Percent, *n};
+      item.Size = {AmountKind::Percent, Whole(amount.Upto(amount.Text.size() - 1), 1, 100,
+                                              "a share of the points left is 1% to 100%")};
     } else {
-      const auto n = Number(amount.Text);
-      if (!n) {
-        Fail(amount.Column, "expected points, N%, N blocks or all, not " + Quoted(amount.Text));
-      }
-      if (*n < 1 || *n > kMostPoints) Fail(amount.Column, "an order is 1 to 9999 points");
-      item.Size = {AmountKind::Points, *n};
+      item.Size = {AmountKind::Points,
+                   Whole(amount, 1, kMostPoints, "an order is 1 to 9999 points",
+                         "expected points, N%, N blocks or all, not " + Quoted(amount.Text))};
     }
     const Span& firstWord = words.front();
     const Span& lastNameWord = words[words.size() - amountWords - 1];
     const std::size_t nameLength =
         static_cast<std::size_t>(lastNameWord.Column - firstWord.Column) + lastNameWord.Text.size();
     const std::string_view name = part.Text.substr(0, nameLength);
+    if (name.starts_with('$') && words.size() == amountWords + 1) {
+      item.Enterprise = Whole(firstWord, 1, EnterpriseCount, "an enterprise's number is 1 to 32");
+      return item;
+    }
     item.Enterprise = FindEnterprise(name);
     if (item.Enterprise == 0) {
       Fail(firstWord.Column, "no enterprise " + Quoted(name) + " (a name or 1 to 32)");
@@ -285,6 +256,7 @@ class LineParser {
 
   Strategy& strategy_;
   int line_;
+  Parameters parameters_;
 };
 
 std::string FormatAmount(const Amount& a) {
@@ -329,30 +301,34 @@ int FindEnterprise(std::string_view nameOrNumber) {
   return 0;
 }
 
-Strategy ParseStrategy(std::string_view text) {
+namespace {
+
+Strategy Parse(std::string_view text, Parameters parameters) {
   Strategy strategy;
   bool haveName = false;
   bool haveRefusal = false;
   std::optional<Rule> lastRounds;  // the rounds of the last round line, for "then"
-  int number = 0;
-  // A byte-order mark some editors put first says only that the text is UTF-8.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  for (const Span& raw : Span{text, 1}.Split('\n')) {
-    ++number;
-    Span line{raw.Text, 1};  // columns count from the start of the line
-    const std::size_t hash = line.Text.find('#');
-    if (hash != std::string_view::npos) line = line.Upto(hash);
-    line = line.Trimmed();
-    if (line.Text.empty()) continue;
-    LineParser(strategy, number).Parse(line, haveName, haveRefusal, lastRounds);
-  }
+  ForEachLine(text, [&](int number, Span line) {
+    LineParser(strategy, number, parameters).Parse(line, haveName, haveRefusal, lastRounds);
+  });
   if (strategy.Rules.empty()) {
     throw StrategyError(0, 0,
                         "no rule, so no orders; to play a wave without any, say so: "
                         "\"every round: hold\"");
   }
   return strategy;
+}
+
+}  // namespace
+
+Strategy ParseStrategy(std::string_view text) {
+  return Parse(text, {});
+}
+
+Strategy ParseStrategy(std::string_view text, const std::vector<Binding>& bindings,
+                       std::vector<bool>* used) {
+  if (used != nullptr) used->assign(bindings.size(), false);
+  return Parse(text, {&bindings, used});
 }
 
 std::string FormatStrategy(const Strategy& strategy) {

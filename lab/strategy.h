@@ -77,8 +77,21 @@ class StrategyError : public std::runtime_error {
 };
 
 // Throws StrategyError at the first fault, and for a text without any rule (a strategy that
-// orders nothing says so with "hold").
+// orders nothing says so with "hold"). A family's lines ("vary", "where", "$N") are faults here:
+// a family is read by ParseFamily (lab/family.h).
 Strategy ParseStrategy(std::string_view text);
+
+// A parameter of a family and its value in one member.
+struct Binding {
+  std::string Name;  // lowercase: "$N" and "$n" name the same parameter
+  int Value = 0;
+};
+
+// One member of a family: the text read with each "$NAME" standing for its value, checked where
+// it stands as the number written there would be; the family's own lines ("vary", "where") are
+// passed over. `used`, when given, is set for each binding that stands somewhere in a rule.
+Strategy ParseStrategy(std::string_view text, const std::vector<Binding>& bindings,
+                       std::vector<bool>* used = nullptr);
 
 // The strategy written back in the language; ParseStrategy of it gives the same strategy.
 std::string FormatStrategy(const Strategy& strategy);

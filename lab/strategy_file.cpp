@@ -51,39 +51,57 @@ std::string ReadStrategyFile(const std::string& path) {
   return text;
 }
 
+std::string TextOrigin::Place(const StrategyError& e) const {
+  if (e.Line() == 0 || parts_.empty()) return whole_ + ": " + e.Message();
+  const Part* at = &parts_.front();
+  for (const Part& p : parts_) {
+    if (p.FirstLine <= e.Line()) at = &p;
+  }
+  return at->Origin + ":" + std::to_string(e.Line() - at->FirstLine + 1) + ":" +
+         std::to_string(e.Column()) + ": " + e.Message();
+}
+
+// The file followed by the lines, each part's first line in the joined text remembered.
+struct JoinedText {
+  std::string Text;
+  TextOrigin Origin;
+
+  JoinedText(const std::string& file, const std::vector<std::string>& lines) {
+    int line = 1;
+    const auto add = [&](const std::string& origin, const std::string& part) {
+      if (!Text.empty() && Text.back() != '\n') {
+        Text += '\n';
+        ++line;
+      }
+      Origin.parts_.push_back({origin, line});
+      Text += part;
+      for (char c : part) line += c == '\n' ? 1 : 0;
+    };
+    if (!file.empty()) add(file == "-" ? "<stdin>" : file, ReadStrategyFile(file));
+    for (std::size_t i = 0; i < lines.size(); ++i) add("-e " + std::to_string(i + 1), lines[i]);
+    Origin.whole_ = file.empty() ? "<command line>" : Origin.parts_.front().Origin;
+  }
+};
+
 LoadedStrategy LoadStrategy(const std::string& file, const std::vector<std::string>& lines) {
-  // Each part's first line in the joined text, to tell which part a fault lies in.
-  struct Part {
-    std::string Origin;
-    int FirstLine;
-  };
-  std::vector<Part> parts;
-  std::string text;
-  int line = 1;
-  const auto add = [&](const std::string& origin, const std::string& part) {
-    if (!text.empty() && text.back() != '\n') {
-      text += '\n';
-      ++line;
-    }
-    parts.push_back({origin, line});
-    text += part;
-    for (char c : part) line += c == '\n' ? 1 : 0;
-  };
-  if (!file.empty()) add(file == "-" ? "<stdin>" : file, ReadStrategyFile(file));
-  for (std::size_t i = 0; i < lines.size(); ++i) add("-e " + std::to_string(i + 1), lines[i]);
-  const std::string whole = file.empty() ? "<command line>" : parts.front().Origin;
+  JoinedText joined(file, lines);
   try {
-    LoadedStrategy loaded{ParseStrategy(text), text};
-    if (loaded.Rules.Name.empty()) loaded.Rules.Name = whole;
+    LoadedStrategy loaded{ParseStrategy(joined.Text), joined.Text};
+    if (loaded.Rules.Name.empty()) loaded.Rules.Name = joined.Origin.Whole();
     return loaded;
   } catch (const StrategyError& e) {
-    if (e.Line() == 0) throw LoadError(whole + ": " + e.Message());
-    const Part* at = &parts.front();
-    for (const Part& p : parts) {
-      if (p.FirstLine <= e.Line()) at = &p;
-    }
-    throw LoadError(at->Origin + ":" + std::to_string(e.Line() - at->FirstLine + 1) + ":" +
-                    std::to_string(e.Column()) + ": " + e.Message());
+    throw LoadError(joined.Origin.Place(e));
+  }
+}
+
+LoadedFamily LoadFamily(const std::string& file, const std::vector<std::string>& lines) {
+  JoinedText joined(file, lines);
+  try {
+    LoadedFamily loaded{ParseFamily(joined.Text), joined.Text, joined.Origin};
+    if (loaded.Rules.Name.empty()) loaded.Rules.Name = joined.Origin.Whole();
+    return loaded;
+  } catch (const StrategyError& e) {
+    throw LoadError(joined.Origin.Place(e));
   }
 }
 

@@ -8,6 +8,8 @@
 // the tally says so, and a finished sweep plays the strategy again keeping every value.
 #include "lab/sweep.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -32,6 +34,9 @@ std::uint64_t ChunkSize(std::uint64_t courses, unsigned threads, bool rounds) {
   return std::clamp<std::uint64_t>(courses / (16ULL * threads), 16, rounds ? 256 : 2048);
 }
 
+// A family's members are handed out with the chunks in blocks of so many waves a chunk at least.
+constexpr std::uint64_t kWavesPerPiece = 2048;
+
 // Chunks a thread may play ahead of the one being written before it waits for the writer:
 // enough that every thread keeps busy while one chunk is late; and the most text waiting to be
 // written, as long as the chunk next in line is not the one held back.
@@ -44,29 +49,39 @@ struct PlayedCourses {
   std::chrono::steady_clock::time_point WorkersEnded;
 };
 
-// Plays courses at(0), at(1), ... at(count - 1) of the set, merging each chunk into `tally` as it
-// ends and handing the writers its texts in order.
+// Plays courses at(0), at(1), ... at(count - 1) of the set, merging each piece of work into
+// `tally` as it ends and handing the writers the texts of its chunk in order. A piece is a chunk
+// of courses for every strategy, or for a family's members (no writers, no pairs) a chunk for a
+// block of them, so that many members on few courses keep every thread busy too.
 PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseSet& courses,
                           std::uint64_t count,
                           const std::function<std::uint64_t(std::uint64_t)>& at, unsigned threads,
                           const SweepOptions& options, const std::vector<CourseWriter*>& writers,
-                          SweepTally& tally) {
+                          const CourseSink& sink, SweepTally& tally) {
   bool rounds = false;
   for (const CourseWriter* w : writers) rounds = rounds || w->WantsRounds();
   const std::uint64_t chunkSize = ChunkSize(count, threads, rounds);
   const std::uint64_t chunks = (count + chunkSize - 1) / chunkSize;
+  const std::size_t strategyCount = strategies.size();
+  const bool together = !writers.empty() || !tally.Pairs.empty();
+  const std::size_t blockSize =
+      together
+          ? strategyCount
+          : std::clamp<std::size_t>((kWavesPerPiece + chunkSize - 1) / chunkSize, 1, strategyCount);
+  const std::uint64_t blocks = (strategyCount + blockSize - 1) / blockSize;
+  const std::uint64_t pieces = chunks * blocks;  // chunk by chunk, each block of one in turn
   threads =
-      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(chunks, 1)));
+      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(pieces, 1)));
 
   std::mutex mutex;  // guards the tally, the texts, the failure and the counts below
   std::condition_variable changed;
   std::map<std::uint64_t, std::vector<std::string>> texts;  // finished chunks not yet written
   std::uint64_t written = 0;                                // chunks written
   std::size_t waiting = 0;                                  // bytes of the texts
-  std::uint64_t playedCourses = 0;
+  std::uint64_t playedWaves = 0;
   unsigned running = threads;
   std::exception_ptr failure;
-  std::atomic<std::uint64_t> nextChunk{0};
+  std::atomic<std::uint64_t> nextPiece{0};
   std::atomic<bool> failed{false};
   const auto stopped = [&] {
     return failed.load(std::memory_order_relaxed) ||
@@ -76,12 +91,15 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
   const auto play = [&] {
     GameState g;
     RoundRecorder recorder;
-    std::vector<WaveOutcome> outcomes(strategies.size());
-    std::vector<std::vector<RoundRecord>> records(strategies.size());
+    std::vector<WaveOutcome> outcomes;
+    std::vector<std::vector<RoundRecord>> records(rounds ? strategyCount : 0);
     for (;;) {
       if (stopped()) break;
-      const std::uint64_t chunk = nextChunk.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks) break;
+      const std::uint64_t piece = nextPiece.fetch_add(1, std::memory_order_relaxed);
+      if (piece >= pieces) break;
+      const std::uint64_t chunk = piece / blocks;
+      const std::size_t first = static_cast<std::size_t>(piece % blocks) * blockSize;
+      const std::size_t end = std::min(strategyCount, first + blockSize);
       if (!writers.empty()) {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] {
@@ -90,28 +108,36 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
                  failed.load();
         });
       }
-      SweepTally part(strategies.size());
-      for (std::size_t s = 0; s < strategies.size(); ++s) {
-        part.Strategies[s].Kcs.KeepIn(tally.Strategies[s].Kcs.Ranges);
+      SweepTally part(end - first, together);
+      for (std::size_t s = first; s < end; ++s) {
+        part.Strategies[s - first].Kcs.KeepIn(tally.Strategies[s].Kcs.Ranges);
       }
+      outcomes.resize(end - first);
       std::vector<std::string> chunkTexts(writers.size());
-      const std::uint64_t end = std::min(count, (chunk + 1) * chunkSize);
-      for (std::uint64_t j = chunk * chunkSize; j < end; ++j) {
+      const std::uint64_t last = std::min(count, (chunk + 1) * chunkSize);
+      for (std::uint64_t j = chunk * chunkSize; j < last; ++j) {
         const std::uint64_t k = at(j);
         const std::uint32_t seed = CourseSeed(courses, k);
-        for (std::size_t s = 0; s < strategies.size(); ++s) {
+        for (std::size_t s = first; s < end; ++s) {
           recorder.Records.clear();
-          outcomes[s] = PlayWave(strategies[s], seed, g, rounds ? &recorder : nullptr);
+          outcomes[s - first] = PlayWave(strategies[s], seed, g, rounds ? &recorder : nullptr);
           if (rounds) records[s] = recorder.Records;
         }
         part.Add(k, outcomes);
+        if (sink) sink(j, first, outcomes);
         for (std::size_t w = 0; w < writers.size(); ++w) {
           writers[w]->Format(chunkTexts[w], k, outcomes, records);
         }
       }
       const std::lock_guard lock(mutex);
-      tally.Merge(part);
-      playedCourses += end - chunk * chunkSize;
+      if (together) {
+        tally.Merge(part);
+      } else {
+        for (std::size_t s = first; s < end; ++s) {
+          tally.Strategies[s].Merge(part.Strategies[s - first]);
+        }
+      }
+      playedWaves += (last - chunk * chunkSize) * (end - first);
       if (!writers.empty()) {
         for (const std::string& t : chunkTexts) waiting += t.size();
         texts.emplace(chunk, std::move(chunkTexts));
@@ -141,6 +167,7 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
     for (std::thread& t : pool) t.join();
     throw;
   }
+  const std::uint64_t allWaves = count * strategyCount;
   {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -155,9 +182,9 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
         changed.notify_all();
       }
       if (running == 0) break;
-      const std::uint64_t so_far = playedCourses;
+      const std::uint64_t so_far = playedWaves;
       lock.unlock();
-      if (options.Progress) options.Progress(so_far, count);
+      if (options.Progress) options.Progress(so_far, allWaves);
       lock.lock();
       changed.wait_for(lock, std::chrono::milliseconds(200));
     }
@@ -165,10 +192,20 @@ PlayedCourses PlayCourses(const std::vector<Strategy>& strategies, const CourseS
   }
   for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
-  result.Courses = playedCourses;
-  result.Interrupted = playedCourses < count;
-  if (options.Progress) options.Progress(playedCourses, count);
+  result.Courses = strategyCount == 0 ? 0 : playedWaves / strategyCount;
+  result.Interrupted = playedWaves < allWaves;
+  if (options.Progress) options.Progress(playedWaves, allWaves);
   return result;
+}
+
+// The number of courses of the part a sweep plays, and the part's j-th.
+std::uint64_t PartSize(const CourseSet& courses, const SweepOptions& options) {
+  const CourseRange part = options.Courses.value_or(AllOf(courses));
+  return options.Picked.empty() ? part.End - part.First : options.Picked.size();
+}
+std::uint64_t PartCourse(const CourseSet& courses, const SweepOptions& options, std::uint64_t j) {
+  return options.Picked.empty() ? options.Courses.value_or(AllOf(courses)).First + j
+                                : options.Picked[j];
 }
 
 // The ranges of Kcs values around each percentile of a sweep of n courses, from the pilot's
@@ -197,8 +234,9 @@ std::vector<KcsRange> RangesFromPilot(const std::vector<double>& pilot, std::uin
   return ranges;
 }
 
-// Whether the tally shows every order statistic of its Kcs that the figures ask for.
-bool ShowsEveryPercentile(StrategyTally& t) {
+}  // namespace
+
+bool KcsPercentilesShown(StrategyTally& t) {
   for (const int percent : kPercentiles) {
     const PercentileRanks ranks = RanksOfPercentile(t.Waves, percent);
     for (const std::uint64_t rank : {ranks.Rank, ranks.Low, ranks.High}) {
@@ -208,9 +246,14 @@ bool ShowsEveryPercentile(StrategyTally& t) {
   return true;
 }
 
-}  // namespace
-
 unsigned DefaultThreads() {
+  // The processors this process may run on, which a batch system's job or taskset may make
+  // fewer than the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -218,14 +261,14 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
     const std::vector<Strategy>& strategies, const CourseSet& courses,
     const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
-  const CourseRange part = options.Courses.value_or(AllOf(courses));
-  const std::uint64_t n = part.End - part.First;
+  const std::uint64_t n = PartSize(courses, options);
   const std::uint64_t m = std::min(options.PilotCourses, n);
   const Permutation scatter(n, kPilotKey);
   SweepTally pilot(strategies.size());
   const PlayedCourses played = PlayCourses(
-      strategies, courses, m, [&](std::uint64_t j) { return part.First + scatter(j); }, threads,
-      options, {}, pilot);
+      strategies, courses, m,
+      [&](std::uint64_t j) { return PartCourse(courses, options, scatter(j)); }, threads, options,
+      {}, {}, pilot);
   if (played.Interrupted) return std::nullopt;
   std::vector<std::vector<KcsRange>> ranges;
   for (const StrategyTally& t : pilot.Strategies) {
@@ -237,23 +280,44 @@ std::optional<std::vector<std::vector<KcsRange>>> PilotKcsRanges(
   return ranges;
 }
 
+bool PlayAgainForKcsPercentiles(const std::vector<Strategy>& strategies, const CourseSet& courses,
+                                SweepTally& tally, const SweepOptions& options) {
+  const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
+  const std::uint64_t n = PartSize(courses, options);
+  const auto inOrder = [&](std::uint64_t j) { return PartCourse(courses, options, j); };
+  for (std::size_t s = 0; s < strategies.size(); ++s) {
+    if (KcsPercentilesShown(tally.Strategies[s])) continue;
+    SweepTally again(1);
+    again.Strategies[0].Values.UseTable();
+    if (PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, {}, again)
+            .Interrupted) {
+      return false;
+    }
+    tally.Strategies[s] = std::move(again.Strategies[0]);
+  }
+  return true;
+}
+
 SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& courses,
                      const SweepOptions& options) {
   const unsigned threads = options.Threads == 0 ? DefaultThreads() : options.Threads;
-  const CourseRange part = options.Courses.value_or(AllOf(courses));
-  const std::uint64_t n = part.End - part.First;
-  const auto inOrder = [&](std::uint64_t j) { return part.First + j; };
+  const std::uint64_t n = PartSize(courses, options);
+  const auto inOrder = [&](std::uint64_t j) { return PartCourse(courses, options, j); };
 
   SweepResult result;
-  result.Tally = SweepTally(strategies.size());
-  for (StrategyTally& t : result.Tally.Strategies) t.Values.UseTable();
+  result.Tally = SweepTally(strategies.size(), !options.Members);
   std::optional<std::vector<std::vector<KcsRange>>> ranges = options.KcsRanges;
-  if (!ranges && n > options.KeepEveryKcs) {
-    ranges = PilotKcsRanges(strategies, courses, options);
-    if (!ranges) {
-      result.Interrupted = true;
-      result.WorkersEnded = std::chrono::steady_clock::now();
-      return result;
+  if (options.Members) {
+    ranges = std::vector<std::vector<KcsRange>>(strategies.size());  // no Kcs kept
+  } else {
+    for (StrategyTally& t : result.Tally.Strategies) t.Values.UseTable();
+    if (!ranges && n > options.KeepEveryKcs) {
+      ranges = PilotKcsRanges(strategies, courses, options);
+      if (!ranges) {
+        result.Interrupted = true;
+        result.WorkersEnded = std::chrono::steady_clock::now();
+        return result;
+      }
     }
   }
   if (ranges) {
@@ -261,23 +325,14 @@ SweepResult RunSweep(const std::vector<Strategy>& strategies, const CourseSet& c
       result.Tally.Strategies[s].Kcs.KeepIn(ranges->at(s), n);
     }
   }
-  const PlayedCourses played =
-      PlayCourses(strategies, courses, n, inOrder, threads, options, options.Writers, result.Tally);
+  const PlayedCourses played = PlayCourses(strategies, courses, n, inOrder, threads, options,
+                                           options.Writers, options.Sink, result.Tally);
   result.Played = played.Courses;
   result.Interrupted = played.Interrupted;
   result.WorkersEnded = played.WorkersEnded;
   // With ranges given, the sweep is one part of several, and its ranks are not the whole's.
-  if (result.Interrupted || options.KcsRanges) return result;
-
-  for (std::size_t s = 0; s < strategies.size(); ++s) {
-    if (ShowsEveryPercentile(result.Tally.Strategies[s])) continue;
-    SweepTally again(1);
-    again.Strategies[0].Values.UseTable();
-    if (!PlayCourses({strategies[s]}, courses, n, inOrder, threads, options, {}, again)
-             .Interrupted) {
-      result.Tally.Strategies[s] = std::move(again.Strategies[0]);
-    }
-  }
+  if (result.Interrupted || options.KcsRanges || options.Members) return result;
+  PlayAgainForKcsPercentiles(strategies, courses, result.Tally, options);
   return result;
 }
 

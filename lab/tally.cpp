@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace veloran::lab {
@@ -84,45 +85,73 @@ std::size_t KcsTally::KeptCount() const {
 void PointCounts::UseTable() {
   if (!table_.empty()) return;
   table_.assign(kTablePoints, 0);
-  for (auto it = rest_.begin(); it != rest_.end() && it->first < kTablePoints;) {
-    if (it->first >= 0) {
-      table_[static_cast<std::size_t>(it->first)] += it->second;
-      it = rest_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  const std::vector<Entry> before = Sorted();
+  settled_.clear();
+  for (const auto& [value, waves] : before) Add(value, waves);
 }
 
 void PointCounts::Add(std::int32_t value, std::uint64_t waves) {
   if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
     table_[static_cast<std::size_t>(value)] += waves;
-  } else {
-    rest_[value] += waves;
+    return;
   }
+  if (waves > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::logic_error("more waves of one value than a tally can hold");
+  }
+  pending_.push_back({value, static_cast<std::uint32_t>(waves)});
+  // Sorted in when a quarter as many are waiting as are settled: each value is moved a few
+  // times, and the list's memory is little more than its values'.
+  if (pending_.size() >= std::max<std::size_t>(4096, settled_.size() / 4)) Settle();
+}
+
+void PointCounts::Settle() const {
+  if (pending_.empty()) return;
+  std::sort(pending_.begin(), pending_.end());
+  const std::size_t old = settled_.size();
+  const std::size_t wanted = old + pending_.size();
+  if (settled_.capacity() < wanted) settled_.reserve(wanted + wanted / 4);
+  settled_.insert(settled_.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  std::inplace_merge(settled_.begin(), settled_.begin() + static_cast<std::ptrdiff_t>(old),
+                     settled_.end());
+  // Each value once, its counts added.
+  std::size_t out = 0;
+  for (std::size_t i = 1; i < settled_.size(); ++i) {
+    if (settled_[i].Value != settled_[out].Value) {
+      settled_[++out] = settled_[i];
+    } else if (__builtin_add_overflow(settled_[out].Waves, settled_[i].Waves,
+                                      &settled_[out].Waves)) {
+      throw std::logic_error("more waves of one value than a tally can hold");
+    }
+  }
+  settled_.resize(settled_.empty() ? 0 : out + 1);
 }
 
 void PointCounts::Merge(const PointCounts& other) {
   for (std::size_t v = 0; v < other.table_.size(); ++v) {
     if (other.table_[v] != 0) Add(static_cast<std::int32_t>(v), other.table_[v]);
   }
-  for (const auto& [value, waves] : other.rest_) Add(value, waves);
+  for (const Listed& e : other.settled_) Add(e.Value, e.Waves);
+  for (const Listed& e : other.pending_) Add(e.Value, e.Waves);
 }
 
-std::uint64_t PointCounts::At(std::int32_t value) const {
-  if (value >= 0 && value < static_cast<std::int32_t>(table_.size())) {
-    return table_[static_cast<std::size_t>(value)];
+std::vector<PointCounts::Entry> PointCounts::Sorted() const {
+  Settle();
+  std::vector<Entry> all;
+  // Only values below 0 come before the table's, and above it after.
+  auto rest = settled_.begin();
+  for (; rest != settled_.end() && rest->Value < 0; ++rest)
+    all.emplace_back(rest->Value, rest->Waves);
+  for (std::size_t v = 0; v < table_.size(); ++v) {
+    if (table_[v] != 0) all.emplace_back(static_cast<std::int32_t>(v), table_[v]);
   }
-  const auto it = rest_.find(value);
-  return it == rest_.end() ? 0 : it->second;
+  for (; rest != settled_.end(); ++rest) all.emplace_back(rest->Value, rest->Waves);
+  return all;
 }
 
 std::map<std::int32_t, std::uint64_t> PointCounts::ByValue() const {
-  std::map<std::int32_t, std::uint64_t> all = rest_;
-  auto hint = all.end();
-  for (std::size_t v = table_.size(); v-- > 0;) {
-    if (table_[v] != 0) hint = all.emplace_hint(hint, static_cast<std::int32_t>(v), table_[v]);
-  }
+  std::map<std::int32_t, std::uint64_t> all;
+  for (const Entry& e : Sorted()) all.emplace_hint(all.end(), e);
   return all;
 }
 
@@ -180,13 +209,14 @@ void StrategyTally::Merge(const StrategyTally& other) {
   for (std::size_t i = 0; i < Ends.size(); ++i) Ends[i] += other.Ends[i];
 }
 
-SweepTally::SweepTally(std::size_t strategies)
-    : Strategies(strategies), Pairs(strategies, std::vector<PairScore>(strategies)) {}
+SweepTally::SweepTally(std::size_t strategies, bool pairs)
+    : Strategies(strategies),
+      Pairs(pairs ? strategies : 0, std::vector<PairScore>(pairs ? strategies : 0)) {}
 
 void SweepTally::Add(std::uint64_t course, const std::vector<WaveOutcome>& outcomes) {
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     Strategies[i].Add(course, outcomes[i]);
-    for (std::size_t j = 0; j < outcomes.size(); ++j) {
+    for (std::size_t j = 0; j < Pairs.size(); ++j) {
       if (i == j) continue;
       const std::int32_t a = outcomes[i].Record.Points;
       const std::int32_t b = outcomes[j].Record.Points;
@@ -199,7 +229,7 @@ void SweepTally::Add(std::uint64_t course, const std::vector<WaveOutcome>& outco
 void SweepTally::Merge(const SweepTally& other) {
   for (std::size_t i = 0; i < Strategies.size(); ++i) {
     Strategies[i].Merge(other.Strategies[i]);
-    for (std::size_t j = 0; j < Strategies.size(); ++j) {
+    for (std::size_t j = 0; j < Pairs.size(); ++j) {
       Pairs[i][j].Wins += other.Pairs[i][j].Wins;
       Pairs[i][j].Ties += other.Pairs[i][j].Ties;
       Pairs[i][j].Losses += other.Pairs[i][j].Losses;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "lab/engine.h"
@@ -48,22 +49,35 @@ struct KcsTally {
 
 // Waves by their value in points. A tally that many others are merged into (a whole sweep's)
 // counts the values below kTablePoints, nearly all of them, in a table, which merging adds
-// into at once; other values, and every value of a small tally, are counted by value.
+// into at once; other values, and every value of a small tally or of a family's member, whose
+// many tallies could not each hold a table, are kept as a sorted list of the values seen with
+// their counts, in 8 bytes a value.
 class PointCounts {
  public:
   static constexpr std::int32_t kTablePoints = 1 << 19;
+  using Entry = std::pair<std::int32_t, std::uint64_t>;
 
   // From now on count the values below kTablePoints in a table.
   void UseTable();
   void Add(std::int32_t value, std::uint64_t waves = 1);
   void Merge(const PointCounts& other);
-  std::uint64_t At(std::int32_t value) const;
   // Every value with its count, in ascending order.
+  std::vector<Entry> Sorted() const;
   std::map<std::int32_t, std::uint64_t> ByValue() const;
 
  private:
+  // A value of the list and its waves: no tally holds more than the 8640000 courses of the day.
+  struct Listed {
+    std::int32_t Value;
+    std::uint32_t Waves;
+    friend bool operator<(const Listed& a, const Listed& b) { return a.Value < b.Value; }
+  };
+  // Sorts what was added since into the list.
+  void Settle() const;
+
   std::vector<std::uint64_t> table_;
-  std::map<std::int32_t, std::uint64_t> rest_;
+  mutable std::vector<Listed> settled_;  // ascending, each value once
+  mutable std::vector<Listed> pending_;  // added since, in no order
 };
 
 struct Extreme {
@@ -106,12 +120,13 @@ struct PairScore {
   friend bool operator==(const PairScore&, const PairScore&) = default;
 };
 
-// Several strategies played on the same courses, and each against each course by course.
+// Several strategies played on the same courses, and, unless left out (for the many members of
+// a family), each against each course by course.
 struct SweepTally {
   std::vector<StrategyTally> Strategies;
-  std::vector<std::vector<PairScore>> Pairs;  // [i][j]: i against j
+  std::vector<std::vector<PairScore>> Pairs;  // [i][j]: i against j; empty when left out
 
-  explicit SweepTally(std::size_t strategies = 0);
+  explicit SweepTally(std::size_t strategies = 0, bool pairs = true);
   // One course: the outcome of every strategy on it.
   void Add(std::uint64_t course, const std::vector<WaveOutcome>& outcomes);
   void Merge(const SweepTally& other);

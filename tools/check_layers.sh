@@ -16,6 +16,7 @@ declare -A allowed=(
   [game]="game/ tui/ platform/ market/ core/"
   [lab]="lab/ market/ core/"
   [web]="web/ game/ platform/"
+  [python]="python/ lab/ market/ core/"
   [tools]="tools/ game/ tui/ platform/ market/ core/ tests/support/"
   [bench]="bench/ lab/ market/ core/ tests/support/"
   [tests/support]="tests/support/ platform/ market/ core/"

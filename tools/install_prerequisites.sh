@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever this machine lacks of what building and playing need, with
-# --web also what the web build needs, and with --tests what the tests, the benchmarks, the
-# fuzzer, the strategy lab's plots and the browser tests need (the web build included, and the
-# browser tests' driver from npm).
+# --web also what the web build needs, with --python what the Python module needs, and with
+# --tests what the tests, the benchmarks, the fuzzer, the strategy lab's plots, the Python
+# module's tests (its Dask cluster and its notebook among them) and the browser tests need (the
+# web build and the Python module included, and the browser tests' driver from npm).
 #   bash tools/install_prerequisites.sh           # to build and play
 #   bash tools/install_prerequisites.sh --web     # to build the web page as well
+#   bash tools/install_prerequisites.sh --python  # to build the Python module as well
 #   bash tools/install_prerequisites.sh --tests   # to build and run every test
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libncurses-dev nlohmann-json3-dev libcli11-dev)
 web_packages=(emscripten node-acorn fonts-dejavu-core python3-fonttools python3-brotli terser)
+python_packages=(python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas)
 case "${1:-}" in
   --web)
     packages+=("${web_packages[@]}")
+    ;;
+  --python)
+    packages+=("${python_packages[@]}")
     ;;
   --tests)
     packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
                ncurses-term gnuplot-nox)
     packages+=("${web_packages[@]}" chromium firefox-esr)
+    packages+=("${python_packages[@]}" python3-pytest python3-distributed python3-matplotlib
+               python3-nbconvert python3-ipykernel)
     ;;
 esac
 missing=()

@@ -115,6 +115,9 @@ TEST(StrategyLanguage, AMalformedLineNamesItsLineAndColumn) {
       {"hold until round 1", 1, 18, "round 2 or later"},
       {"hold until round", 1, 1, "hold until round N"},
       {"round 1: Banka 300\nround 2: Banka 300, Zelezarny 5 bloks", 2, 33, "expected points"},
+      // A family's lines make no strategy of their own.
+      {"vary N in 1..3\nround 1: cheapest $N", 1, 1, "belongs to a family of strategies"},
+      {"round 1: cheapest $N", 1, 19, "no parameter N; a family declares it"},
       // No rule at all is no strategy; the whole text is at fault, not a line.
       {"", 0, 0, "every round: hold"},
       {"# only a comment\n\n   \n", 0, 0, "no rule"},

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "lab/family.h"
+#include "lab/ranking.h"
 #include "lab/report.h"
 #include "lab/stats.h"
 
@@ -183,8 +185,9 @@ TEST(LabStats, FiguresOfASweepAreThoseOfEveryCourse) {
 }
 
 // A large sweep keeps only the Kcs around its percentiles, chosen from a pilot; its figures are
-// those of keeping them all, also when the pilot is too small to place them (then the strategy
-// is played again keeping every value).
+// those of keeping them all, also when the pilot is too small to narrow the ranges (they then
+// hold most values). A percentile outside its range, played again keeping every value, is held
+// to the whole in shard_test.cpp.
 TEST(LabSweep, KcsPercentilesStayExactWhenOnlyTheirRangesAreKept) {
   const CourseSet courses = EveryClock(40000);
   SweepOptions all;
@@ -251,6 +254,73 @@ TEST(LabSweep, PartsOfTheCoursesMergeIntoTheWhole) {
       EXPECT_EQ(a.CrownsPercentile[i].Range->Low, b.CrownsPercentile[i].Range->Low);
     }
   }
+}
+
+// A family's members, shared out between the threads with the courses, each count as the
+// member played alone does, for any number of threads.
+TEST(LabSweep, AFamilysMembersAreTalliedAsEachAlone) {
+  const std::vector<Member> members =
+      ParseFamily("vary N in 1..6\nvary R in 1..4\nround 1: Banka 300\nround $R+: cheapest $N\n")
+          .Members();
+  std::vector<Strategy> strategies;
+  for (const Member& m : members) strategies.push_back(m.Rules);
+  const CourseSet courses = RandomCourses(300, 6);
+  SweepOptions lean;
+  lean.Members = true;
+  lean.Threads = 5;
+  const SweepResult many = RunSweep(strategies, courses, lean);
+  lean.Threads = 1;
+  const SweepResult one = RunSweep(strategies, courses, lean);
+  ASSERT_EQ(many.Played, courses.Count);
+  EXPECT_TRUE(many.Tally.Pairs.empty());
+  for (std::size_t s = 0; s < strategies.size(); ++s) {
+    const Summary alone = Summarise(RunSweep({strategies[s]}, courses).Tally.Strategies[0], true);
+    for (const SweepResult* sweep : {&many, &one}) {
+      const Summary f = Summarise(sweep->Tally.Strategies[s], true);
+      EXPECT_EQ(f.Values, alone.Values) << s;
+      EXPECT_EQ(f.MeanCrowns.Value, alone.MeanCrowns.Value) << s;
+      EXPECT_EQ(f.Best.Course, alone.Best.Course) << s;
+      EXPECT_EQ(f.Orders[0].Accepted, alone.Orders[0].Accepted) << s;
+      EXPECT_FALSE(f.CrownsPercentile[3].Known);  // no Kcs kept for a member
+    }
+  }
+}
+
+// Ranked by the objective, the highest first; a member not told from the first is marked:
+// over a sample when the intervals overlap, over every course when the figures are equal.
+TEST(LabRanking, MembersNotToldFromTheFirstAreMarked) {
+  const auto rank = [](const char* text, const CourseSet& courses, const Objective& goal) {
+    std::vector<Member> members = ParseFamily(text).Members();
+    std::vector<Strategy> strategies;
+    for (const Member& m : members) strategies.push_back(m.Rules);
+    SweepOptions lean;
+    lean.Members = true;
+    SweepResult sweep = RunSweep(strategies, courses, lean);
+    return RankMembers(std::move(members), std::move(sweep.Tally.Strategies),
+                       IsSample(courses, sweep.Played), goal);
+  };
+  // Orders never placed: three members alike, ranked in their order, the later two tied.
+  const std::vector<RankedMember> alike =
+      rank("vary N in 1..3\nround 200: cheapest $N\n", EveryClock(200), {});
+  ASSERT_EQ(alike.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(alike[i].Rank, i + 1);
+    EXPECT_EQ(alike[i].Tied, i > 0);
+  }
+  const Objective above{ObjectiveKind::Above, 3000};
+  const std::vector<RankedMember> ranked =
+      rank("vary N in 1..8\nround 1: cheapest $N\n", RandomCourses(400, 2), above);
+  const std::vector<const RankedMember*> order = ByRank(ranked);
+  EXPECT_FALSE(order[0]->Tied);
+  int tied = 0;
+  for (std::size_t r = 1; r < order.size(); ++r) {
+    EXPECT_GE(order[r - 1]->Score.Value, order[r]->Score.Value);
+    EXPECT_EQ(order[r]->Tied, order[r]->Score.Range->High >= order[0]->Score.Range->Low) << r;
+    EXPECT_EQ(order[r]->Score.Value, order[r]->Figures.Above->Value);
+    tied += order[r]->Tied;
+  }
+  EXPECT_GT(tied, 0);
+  EXPECT_LT(tied, 7);
 }
 
 TEST(LabCourses, EveryClockTimeIsItsOwnSeed) {

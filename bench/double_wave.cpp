@@ -16,7 +16,6 @@ struct PlainDouble {
   static constexpr int kLanes = 1;
   static constexpr bool kTriesEveryBlock = true;
 
-  using Scalar = double;
   using Number = double;
   using Mask = bool;
   using Ints = std::int32_t;
@@ -65,6 +64,8 @@ struct PlainDouble {
   static Number SubWhole(Number a, Number b) { return a - b; }
   static Number MulWhole(Number a, Number b) { return a * b; }
   static Number DivWhole(Number a, Number b) { return a / b; }
+  static Number SubExact(Number a, Number b, Mask /*where*/) { return a - b; }
+  PlainDouble& WithinRangeOf(Number /*x*/) { return *this; }
 
   // A running sum of whole numbers: Add(x) is sum := x + sum, Take(x) sum := sum - x, one value
   // at a time, in the rule's order.

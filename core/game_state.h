@@ -19,8 +19,8 @@ inline constexpr std::uint8_t WaveSharesExhausted = 2;
 // Five code page 437 characters: blanks, '-', 24 (arrow up) and 25 (arrow down).
 using TrendMarkText = std::array<char, 5>;
 
-// The state in a number type of its own: GameState holds Real6 numbers, as the game does. The
-// market works a round out in double too, on a GameStateOf<double> (market/clear_round.cpp).
+// The state in a number type of its own: GameState holds Real6 numbers, as the game does; the
+// benchmarks' plain-double yardstick plays on a GameStateOf<double> (bench/double_wave.h).
 template <typename Number>
 struct GameStateOf {
   PerEnterprise<Number> SharesLeft;

@@ -2,10 +2,10 @@
 // (leading 1 implied): the 48 bits of the 6-byte real of the DOS era, so that the standard
 // course plays to the last rounding as it always did.
 //
-// The bits are held in the order sign, exponent, fraction from the top rather than in the
-// DOS byte order (exponent byte first): a rounded result then needs no shuffling into place,
-// and magnitudes compare as plain integers. The sign sits three bits above the exponent, so
-// that the bits moved 13 places up are a double's (the market works in double where it can).
+// The bits held are those of the double of the same value, which every Real6 value is: the
+// sign on top, the exponent rebased to a double's, and the 39 fraction bits above 13 clear
+// ones. So the market reads and writes the game's numbers as doubles where it can show that
+// double gives the Real6 result, with no conversion, and magnitudes compare as plain integers.
 // Bits() gives the six bytes as DOS stored them.
 //
 // Every +, -, *, / is computed exactly in integers and rounded once: to nearest, exact halves
@@ -32,7 +32,11 @@ class Real6 {
   // fraction bits. Exponent byte 0 means zero.
   static constexpr int kBias = 129;
   static constexpr int kFractionBits = 39;
-  static constexpr int kSignPosition = 50;
+  // In the bits held: the sign's place, the fraction's lowest bit, and what is added to the
+  // exponent byte to give a double's exponent field (both biases stand for the same power).
+  static constexpr int kSignPosition = 63;
+  static constexpr int kFractionShift = 52 - kFractionBits;
+  static constexpr int kExponentOffset = 1023 - kBias;
 
   constexpr Real6() = default;
 
@@ -48,8 +52,12 @@ class Real6 {
   // Zero is all bits clear, the only value with exponent byte 0.
   constexpr bool IsZero() const { return bits_ == 0; }
   constexpr bool IsNegative() const { return (bits_ >> kSignPosition) & 1; }
-  constexpr std::uint8_t Exponent() const { return static_cast<std::uint8_t>(bits_ >> 39); }
-  constexpr std::uint64_t Fraction() const { return bits_ & ((1ULL << 39) - 1); }
+  constexpr std::uint8_t Exponent() const {
+    return IsZero() ? 0 : static_cast<std::uint8_t>(((bits_ >> 52) & 0x7FF) - kExponentOffset);
+  }
+  constexpr std::uint64_t Fraction() const {
+    return (bits_ >> kFractionShift) & ((1ULL << kFractionBits) - 1);
+  }
   // The six bytes of the value as DOS stored them, as a number: exponent in bits 0-7,
   // fraction 8-46, sign 47.
   constexpr std::uint64_t Bits() const {
@@ -70,7 +78,8 @@ class Real6 {
   constexpr Real6& operator/=(Real6 b) { return *this = *this / b; }
 
  private:
-  // Fraction in bits 0-38, exponent 39-46, sign 50; zero is all bits clear.
+  // A double's: fraction in bits 13-51 (0-12 clear), exponent 52-62, sign 63; zero is all bits
+  // clear.
   std::uint64_t bits_ = 0;
 };
 

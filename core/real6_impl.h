@@ -80,9 +80,14 @@ constexpr std::uint64_t RawBits(Real6 x) {
   return std::bit_cast<std::uint64_t>(x);
 }
 
+// The exponent byte of a non-zero value from its bits (those of a double); for zero it is
+// negative, below every exponent byte.
 constexpr int ExponentOfBits(std::uint64_t bits) {
-  return static_cast<int>((bits >> Real6::kFractionBits) & 0xFF);
+  return static_cast<int>((bits >> 52) & 0x7FF) - Real6::kExponentOffset;
 }
+
+// The 39 fraction bits where they stand in the bits.
+inline constexpr std::uint64_t kFractionField = kFractionMask << Real6::kFractionShift;
 
 // Exponent above fraction: without the sign, the bits order magnitudes.
 constexpr std::int64_t OrderKey(Real6 x) {
@@ -95,8 +100,8 @@ constexpr std::int64_t OrderKey(Real6 x) {
 constexpr Real6 Real6::FromParts(bool negative, std::uint8_t exponent, std::uint64_t fraction) {
   Real6 r;
   if (exponent == 0) return r;
-  r.bits_ = (static_cast<std::uint64_t>(exponent) << kFractionBits) |
-            (fraction & real6_detail::kFractionMask) |
+  r.bits_ = (static_cast<std::uint64_t>(exponent + kExponentOffset) << 52) |
+            ((fraction & real6_detail::kFractionMask) << kFractionShift) |
             (static_cast<std::uint64_t>(negative) << kSignPosition);
   return r;
 }
@@ -149,8 +154,9 @@ namespace real6_detail {
 [[gnu::always_inline]] constexpr Real6 Packed(int exponent, std::uint64_t rounded,
                                               std::uint64_t signBit) {
   const std::uint64_t packed =
-      (static_cast<std::uint64_t>(exponent - 1) << Real6::kFractionBits) + rounded;
-  if ((packed >> 47) != 0) [[unlikely]] {
+      (static_cast<std::uint64_t>(exponent - 1 + Real6::kExponentOffset) << 52) +
+      (rounded << Real6::kFractionShift);
+  if ((packed >> 52) > 255 + Real6::kExponentOffset) [[unlikely]] {
     Fail("numeric overflow");
   }
   return std::bit_cast<Real6>(packed | signBit);
@@ -163,7 +169,7 @@ namespace real6_detail {
   // Significands with 23 spare bits: a sum stays below 2^64 and a dropped bit is far below
   // the rounding bit.
   const auto significand = [](std::uint64_t bits) {
-    return ((bits & kFractionMask) << 23) | (1ULL << 62);
+    return ((bits & kFractionField) << (23 - Real6::kFractionShift)) | (1ULL << 62);
   };
   std::uint64_t rounded = 0;
   int exponent = 0;
@@ -236,7 +242,8 @@ constexpr Real6 operator*(Real6 a, Real6 b) {
   // without a branch on the data.
   const int top = static_cast<int>(product >> 79);
   const std::uint64_t keep = ((static_cast<std::uint64_t>(product >> 38) >> top) + 1) >> 1;
-  const int exponent = a.Exponent() + b.Exponent() - Real6::kBias + top;
+  const int exponent = real6_detail::ExponentOfBits(a.bits_) +
+                       real6_detail::ExponentOfBits(b.bits_) - Real6::kBias + top;
   // Below the smallest magnitude before rounding: zero, even if rounding would reach it.
   if (exponent < 1) [[unlikely]] {
     return Real6{};
@@ -256,7 +263,7 @@ static_assert(sizeof(Real6) == sizeof(std::uint64_t));
 [[gnu::always_inline]] constexpr Real6 QuotientFromFloor(Real6 a, Real6 b, std::uint64_t q) {
   const int top = static_cast<int>(q >> 41);
   const std::uint64_t rounded = ((q >> top) + 1) >> 1;
-  const int exponent = a.Exponent() - b.Exponent() + 128 + top;
+  const int exponent = ExponentOfBits(RawBits(a)) - ExponentOfBits(RawBits(b)) + 128 + top;
   // Below the smallest magnitude before rounding: zero, even if rounding would reach it.
   if (exponent < 1) [[unlikely]] {
     return Real6{};
@@ -319,24 +326,27 @@ constexpr Real6 FromInt(std::int32_t n) {
 }
 
 constexpr std::int32_t TruncToInt(Real6 x) {
-  // Exponent bytes below kBias are magnitudes below 1; kBias + 31 and up are 2^31 or more.
-  if (x.Exponent() < Real6::kBias) return 0;
-  if (x.Exponent() >= Real6::kBias + 31) [[unlikely]] {
+  // Exponent bytes below kBias are magnitudes below 1 (zero's is below every byte); kBias + 31
+  // and up are 2^31 or more.
+  const int exponent = real6_detail::ExponentOfBits(real6_detail::RawBits(x));
+  if (exponent < Real6::kBias) return 0;
+  if (exponent >= Real6::kBias + 31) [[unlikely]] {
     real6_detail::Fail("number out of integer range");
   }
-  const auto whole = static_cast<std::int32_t>(real6_detail::Significand(x) >>
-                                               (real6_detail::kScale - x.Exponent()));
+  const auto whole =
+      static_cast<std::int32_t>(real6_detail::Significand(x) >> (real6_detail::kScale - exponent));
   return x.IsNegative() ? -whole : whole;
 }
 
 constexpr std::int32_t RoundToInt(Real6 x) {
-  if (x.Exponent() < Real6::kBias - 1) return 0;
-  if (x.Exponent() >= Real6::kBias + 31) [[unlikely]] {
+  const int exponent = real6_detail::ExponentOfBits(real6_detail::RawBits(x));
+  if (exponent < Real6::kBias - 1) return 0;
+  if (exponent >= Real6::kBias + 31) [[unlikely]] {
     real6_detail::Fail("number out of integer range");
   }
   // Keep one bit below the units, then add it in: halves go away from zero.
   const std::uint64_t halves =
-      real6_detail::Significand(x) >> (real6_detail::kScale - x.Exponent() - 1);
+      real6_detail::Significand(x) >> (real6_detail::kScale - exponent - 1);
   const std::uint64_t whole = (halves + 1) >> 1;
   if (whole >= (1ULL << 31)) [[unlikely]] {
     real6_detail::Fail("number out of integer range");
@@ -348,9 +358,10 @@ constexpr std::int32_t RoundToInt(Real6 x) {
 constexpr Real6 IntPart(Real6 x) {
   // Without a branch on the data: clear the fraction bits below the units (none at exponent
   // kScale and up, all at kBias, and everything below kBias, where the value then is zero).
-  const int exponent = x.Exponent();
+  const int exponent = real6_detail::ExponentOfBits(real6_detail::RawBits(x));
   const int drop = std::clamp(real6_detail::kScale - exponent, 0, Real6::kFractionBits);
-  const std::uint64_t mask = exponent < Real6::kBias ? 0 : ~((1ULL << drop) - 1);
+  const std::uint64_t mask =
+      exponent < Real6::kBias ? 0 : ~(((1ULL << drop) - 1) << Real6::kFractionShift);
   return std::bit_cast<Real6>(real6_detail::RawBits(x) & mask);
 }
 

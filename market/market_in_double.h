@@ -15,59 +15,49 @@
 
 namespace veloran {
 
-// ClearRound in double, kLanes enterprises at a time, on a copy of the figures it reads. The
-// state and the draws take the results only when no step left a doubt; otherwise they are left
-// as they were and the result is false.
+// The figures a round reads and changes, kept aside while it is worked out in double on the game
+// state itself, to start again from when it ends in doubt. Every other figure the round writes
+// it only writes, and Real6 works it out afresh.
+struct FiguresBeforeTheRound {
+  PerEnterprise<Real6> SharePrice;
+  PerEnterprise<Real6> SharesLeft;
+  PerEnterprise<Real6> SharesSold;
+  PerEnterprise<Real6> PointsPaid;
+  PerEnterprise<Real6> PlayerShares;
+  PerEnterprise<Real6> PlayerPointsPaid;
+  PerEnterprise<Real6> LastSalePrice;
+  Real6 PointsLeft;
+  Real6 RemainingPoints;
+};
+
+// Those figures of `from` into `to`, one a game state and the other kept aside.
+template <typename From, typename To>
+[[gnu::always_inline]] inline void CopyFiguresOfTheRound(const From& from, To& to) {
+  to.SharePrice = from.SharePrice;
+  to.SharesLeft = from.SharesLeft;
+  to.SharesSold = from.SharesSold;
+  to.PointsPaid = from.PointsPaid;
+  to.PlayerShares = from.PlayerShares;
+  to.PlayerPointsPaid = from.PlayerPointsPaid;
+  to.LastSalePrice = from.LastSalePrice;
+  to.PointsLeft = from.PointsLeft;
+  to.RemainingPoints = from.RemainingPoints;
+}
+
+// ClearRound in double, kLanes enterprises at a time, on the game state itself: its Real6
+// numbers are doubles. When a step leaves a doubt the state and the draws are put back as they
+// were and the result is false.
 template <int kLanes>
 [[gnu::always_inline]] inline bool ClearRoundInDouble(GameState& state, Random& random) {
-  using InDouble = Real6InDouble<kLanes>;
-  // Kept from round to round rather than made afresh: the round reads only what is loaded
-  // into it here and what it wrote before.
-  static thread_local GameStateOf<double> round;
-  InDouble::Load(state.SharePrice, round.SharePrice);
-  InDouble::Load(state.BlockPoints, round.BlockPoints);
-  InDouble::Load(state.BlockShares, round.BlockShares);
-  InDouble::Load(state.OrderShares, round.OrderShares);
-  InDouble::Load(state.OrderPoints, round.OrderPoints);
-  InDouble::Load(state.SharesLeft, round.SharesLeft);
-  InDouble::Load(state.SharesSold, round.SharesSold);
-  InDouble::Load(state.PointsPaid, round.PointsPaid);
-  InDouble::Load(state.PlayerShares, round.PlayerShares);
-  InDouble::Load(state.PlayerPointsPaid, round.PlayerPointsPaid);
-  InDouble::Load(state.LastSalePrice, round.LastSalePrice);
-  if (state.RoundNumber != 1) InDouble::Load(state.DemandRatio, round.DemandRatio);
-  round.PointsLeft = ToDouble(state.PointsLeft);
-  round.RemainingPoints = ToDouble(state.RemainingPoints);
-  round.BasePrice = ToDouble(state.BasePrice);
-  round.TotalPoints = ToDouble(state.TotalPoints);
-  round.TotalShares = ToDouble(state.TotalShares);
-  round.RoundNumber = state.RoundNumber;
-
-  InDouble n;
+  FiguresBeforeTheRound before;
+  CopyFiguresOfTheRound(state, before);
+  Real6InDouble<kLanes> n;
   Random draws = random;
-  ClearRoundWith(n, round, draws);
-  if (n.Doubtful()) return false;
-
-  InDouble::Store(round.SharePrice, state.SharePrice);
-  InDouble::Store(round.SharesLeft, state.SharesLeft);
-  InDouble::Store(round.SharesSold, state.SharesSold);
-  InDouble::Store(round.PointsPaid, state.PointsPaid);
-  InDouble::Store(round.PlayerShares, state.PlayerShares);
-  InDouble::Store(round.PlayerPointsPaid, state.PlayerPointsPaid);
-  InDouble::Store(round.LastSalePrice, state.LastSalePrice);
-  InDouble::Store(round.Appeal, state.Appeal);
-  InDouble::Store(round.OthersPoints, state.OthersPoints);
-  InDouble::Store(round.DemandShares, state.DemandShares);
-  if (state.RoundNumber == 1) InDouble::Store(round.DemandRatio, state.DemandRatio);
-  state.TrendMark = round.TrendMark;
-  state.Refused = round.Refused;
-  state.RoundBudget = FromDouble(round.RoundBudget);
-  state.AppealSum = FromDouble(round.AppealSum);
-  state.DemandSum = FromDouble(round.DemandSum);
-  state.PointsLeft = FromDouble(round.PointsLeft);
-  state.RemainingPoints = FromDouble(round.RemainingPoints);
-  state.TotalSharesLeft = FromDouble(round.TotalSharesLeft);
-  state.WaveEnd = round.WaveEnd;
+  ClearRoundWith(n, state, draws);
+  if (n.Doubtful()) {
+    CopyFiguresOfTheRound(before, state);
+    return false;
+  }
   random = draws;
   return true;
 }
@@ -84,9 +74,10 @@ template <int kLanes>
   // give the same.
   bool repeatable = false;
   typename InDouble::Number before{};
+  // The doubts are gathered from group to group: none is left from a group that ends without.
+  InDouble n;
   for (int s = 1; s <= EnterpriseCount; s += kLanes) {
-    InDouble n;
-    const auto given = n.Load(prices, s);
+    const auto given = n.Get(prices, s);
     if (repeatable && n.All(given == before)) {
       for (int k = s; k < s + kLanes; ++k) {
         prices[k] = prices[k - kLanes];
@@ -96,17 +87,18 @@ template <int kLanes>
       continue;
     }
     auto price = given;
-    auto shares = n.Load(blockShares, s);
-    auto points = n.Load(blockPoints, s);
+    auto shares = n.Get(blockShares, s);
+    auto points = n.Get(blockPoints, s);
     const auto found = NormalisePriceWith(n, price, shares, points);
     before = given;
     if (!n.Doubtful()) {
-      n.Store(prices, s, price);
-      n.Store(blockShares, s, shares);
-      n.Store(blockPoints, s, points);
+      n.Put(prices, s, price);
+      n.Put(blockShares, s, shares);
+      n.Put(blockPoints, s, points);
       repeatable = n.All(found);
       continue;
     }
+    n = InDouble();
     repeatable = true;
     for (int k = s; k < s + kLanes; ++k) {
       Real6Arithmetic exact;

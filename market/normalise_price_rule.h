@@ -74,19 +74,25 @@ template <typename N, typename Number>
   Number bestError = n.Constant(kStartError);
   Number bestPoints = blockPoints;
   Number bestShares = blockShares;
+  // What a block gives stays well inside the range of the numbers when the price does (T / price,
+  // the share count, T / Q), so the blocks' arithmetic needs no range checks of its own.
+  auto&& blocks = n.WithinRangeOf(p);
   const int last = n.Largest(tries);
   for (int k = 1; k <= last; ++k) {
     // 3. T := 100 i; Q := IntPart((T / price) + 0.5), the whole number of shares nearest to what
     // T points buy at the price, halves going up.
     const Number t = blockPointsOf(k);
-    const Number q = n.WholeOf([&](auto& r) __attribute__((always_inline)) {
+    const Number q = blocks.WholeOf([&](auto& r) __attribute__((always_inline)) {
       return r.Add(r.Div(t, p), n.Constant(kHalf));
     });
     // A lane goes on through the blocks of the others, its own last passed, and offers none.
     auto offered = q > zero;
     if constexpr (N::kLanes > 1) offered = n.Both(offered, n.FromInt(k) <= tries);
-    // A lane with no offer divides by 1, and its quotient is passed over.
-    const Number error = n.Abs(n.Sub(n.Div(t, n.Select(offered, q, one)), p));
+    // Q shares for T points cost within a factor of two of the price when Q is at least 1, so
+    // the error needs no rounding where a block is offered. A lane with no offer divides by 1,
+    // and its error is passed over.
+    const Number error =
+        n.Abs(blocks.SubExact(blocks.Div(t, n.Select(offered, q, one)), p, offered));
     // Only a strictly smaller error wins, so ties go to the smaller block.
     const auto better = n.Both(offered, error < bestError);
     n.Update(better, bestError, error);

@@ -16,7 +16,6 @@ struct Real6Arithmetic {
   static constexpr int kLanes = 1;
   static constexpr bool kTriesEveryBlock = true;
 
-  using Scalar = Real6;
   using Number = Real6;
   using Mask = bool;
   using Ints = std::int32_t;
@@ -57,6 +56,9 @@ struct Real6Arithmetic {
   static Number SubWhole(Number a, Number b) { return a - b; }
   static Number MulWhole(Number a, Number b) { return a * b; }
   static Number DivWhole(Number a, Number b) { return a / b; }
+  static Number SubExact(Number a, Number b, Mask /*where*/) { return a - b; }
+  // Every operation is Real6's own, range and all.
+  Real6Arithmetic& WithinRangeOf(Number /*x*/) { return *this; }
 
   // A running sum of whole numbers: Add(x) is sum := x + sum, Take(x) sum := sum - x, one value
   // at a time, in the rule's order.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/enterprise_table.h"
 #include "core/per_enterprise.h"
@@ -47,19 +48,16 @@ struct Lanes {
 
 }  // namespace real6_in_double_detail
 
-// The double that is x: its bits moved 13 places up, scaled by 2^894 (docs/real6_in_double.md).
-static_assert(Real6::kSignPosition + real6_in_double_detail::kDroppedBits == 63);
+// The double that is x: a Real6 holds the bits of the double of its value.
 [[gnu::always_inline]] constexpr double ToDouble(Real6 x) {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x)
-                               << real6_in_double_detail::kDroppedBits) *
-         0x1p894;
+  return std::bit_cast<double>(x);
 }
+static_assert(ToDouble(FromInt(-3)) == -3.0 && ToDouble(Real6::FromDecimal("0.5")) == 0.5);
 
 // The Real6 that is d, a Real6 value carried in double; adding 0 turns a zero of either sign
 // into the one with none.
 [[gnu::always_inline]] constexpr Real6 FromDouble(double d) {
-  return std::bit_cast<Real6>(std::bit_cast<std::uint64_t>(d * 0x1p-894 + 0.0) >>
-                              real6_in_double_detail::kDroppedBits);
+  return std::bit_cast<Real6>(d + 0.0);
 }
 
 // The policy: kWidth enterprises (or prices) at a time, each lane worked out and checked as
@@ -70,18 +68,21 @@ class Real6InDouble {
 
  public:
   static constexpr int kLanes = kWidth;
+  // Four lanes are built for AVX2 machines alone (market/build_target.h), which multiply and
+  // add with one rounding.
+  static constexpr bool kFused = kWidth == 4;
   // Blocks that cannot be nearest the price are passed over without working them out.
   static constexpr bool kTriesEveryBlock = false;
 
-  using Scalar = double;
   using Number = typename real6_in_double_detail::Lanes<kWidth>::Number;
   using Mask = typename real6_in_double_detail::Lanes<kWidth>::Mask;
   using Ints = typename real6_in_double_detail::Lanes<kWidth>::Ints;
 
   // x in every lane (x minus the zero vector is x itself, which the compiler knows).
   [[gnu::always_inline]] static Number Spread(double x) { return x - Number{}; }
+  [[gnu::always_inline]] static Number Spread(Real6 x) { return Spread(ToDouble(x)); }
   [[gnu::always_inline]] static Number Spread(Number v, int lane) { return Spread(v[lane]); }
-  [[gnu::always_inline]] static double First(Number v) { return v[0]; }
+  [[gnu::always_inline]] static Real6 First(Number v) { return FromDouble(v[0]); }
   [[gnu::always_inline]] static bool Holds(Mask m) { return m[0] != 0; }
   [[gnu::always_inline]] static bool All(Mask m) {
     std::int64_t all = -1;
@@ -97,11 +98,15 @@ class Real6InDouble {
     return any != 0;
   }
   [[gnu::always_inline]] static std::int32_t Lane(Ints v, int lane) { return v[lane]; }
-  // f of each lane in turn.
+  // f of each lane in turn, the results put together in registers (lanes stored one by one
+  // and read back as a vector would wait for the stores).
   template <typename F>
   [[gnu::always_inline]] static Ints Map(Ints v, F f) {
-    for (int k = 0; k < kWidth; ++k) v[k] = f(v[k]);
-    return v;
+    const auto each = [&]<std::size_t... k>(std::index_sequence<k...>)
+        __attribute__((always_inline)) {
+      return Ints{f(v[k])...};
+    };
+    return each(std::make_index_sequence<kWidth>());
   }
   [[gnu::always_inline]] static Number FromInts(Ints v) {
     return __builtin_convertvector(v, Number);
@@ -116,59 +121,41 @@ class Real6InDouble {
     return Spread(static_cast<double>(n));
   }
 
-  // The values of enterprises s to s + kWidth - 1, of a table of the game state or one made
-  // double.
-  [[gnu::always_inline]] static Number Load(const PerEnterprise<Real6>& table, int s) {
-    using namespace real6_in_double_detail;
-    Bits bits;
-    std::memcpy(&bits, At(table, s), sizeof bits);
-    // ToDouble, lane by lane.
-    return std::bit_cast<Number>(bits << kDroppedBits) * 0x1p894;
-  }
-  [[gnu::always_inline]] static void Store(PerEnterprise<Real6>& table, int s, Number v) {
-    using namespace real6_in_double_detail;
-    // FromDouble, lane by lane.
-    const Bits real6 = std::bit_cast<Bits>(v * 0x1p-894 + 0.0) >> kDroppedBits;
-    std::memcpy(static_cast<void*>(At(table, s)), &real6, sizeof real6);
-  }
-  // A whole table of the game state made double, and back.
-  [[gnu::always_inline]] static void Load(const PerEnterprise<Real6>& table,
-                                          PerEnterprise<double>& into) {
-    for (int s = 1; s <= EnterpriseCount; s += kWidth) Put(into, s, Load(table, s));
-  }
-  [[gnu::always_inline]] static void Store(const PerEnterprise<double>& table,
-                                           PerEnterprise<Real6>& into) {
-    for (int s = 1; s <= EnterpriseCount; s += kWidth) Store(into, s, Get(table, s));
-  }
-
-  [[gnu::always_inline]] static Number Get(const PerEnterprise<double>& table, int s) {
+  // The values of enterprises s to s + kWidth - 1 of a table of the game state, whose Real6
+  // numbers are doubles already.
+  [[gnu::always_inline]] static Number Get(const PerEnterprise<Real6>& table, int s) {
     Number v;
-    std::memcpy(&v, At(table, s), sizeof v);
+    std::memcpy(&v, At(table, s), sizeof v);  // ToDouble, lane by lane
     return v;
   }
-  [[gnu::always_inline]] static void Put(PerEnterprise<double>& table, int s, Number v) {
-    std::memcpy(At(table, s), &v, sizeof v);
+  [[gnu::always_inline]] static void Put(PerEnterprise<Real6>& table, int s, Number v) {
+    const Number real6 = v + 0.0;  // FromDouble, lane by lane
+    std::memcpy(static_cast<void*>(At(table, s)), &real6, sizeof real6);
   }
   [[gnu::always_inline]] static void PutFlags(PerEnterprise<bool>& table, int s, Mask m) {
     for (int k = 0; k < kWidth; ++k) At(table, s)[k] = m[k] != 0;
   }
-  [[gnu::always_inline]] static const PerEnterprise<double>& Popularity() {
-    static const PerEnterprise<double> popularity = [] {
-      PerEnterprise<double> values;
-      Load(Enterprises().Popularity, values);
-      return values;
-    }();
-    return popularity;
+  [[gnu::always_inline]] static const PerEnterprise<Real6>& Popularity() {
+    return Enterprises().Popularity;
   }
-  // NextRandom's draws, one a lane in order; exact in double too.
+  // NextRandom's draws, one a lane in order (a braced list is worked out from left to right);
+  // exact in double too. Put together in registers, as Map's lanes are.
   [[gnu::always_inline]] static Number NextRandom(Random& random) {
-    Number v;
-    for (int k = 0; k < kWidth; ++k) v[k] = static_cast<double>(AdvanceSeed(random)) * 0x1p-32;
-    return v;
+    const auto draw = [&](std::size_t) __attribute__((always_inline)) {
+      return static_cast<double>(AdvanceSeed(random)) * 0x1p-32;
+    };
+    const auto each = [&]<std::size_t... k>(std::index_sequence<k...>)
+        __attribute__((always_inline)) {
+      return Number{draw(k)...};
+    };
+    return each(std::make_index_sequence<kWidth>());
   }
 
-  // Per lane, yes where the mask is set and no where it is not.
+  // Per lane, yes where the mask is set and no where it is not. Four lanes are built for AVX2
+  // alone (market/build_target.h), where a choice by the sign bit is one blend; without AVX the
+  // bits are chosen by masks, which every vector unit does.
   [[gnu::always_inline]] static Number Select(Mask m, Number yes, Number no) {
+    if constexpr (kWidth == 4) return m < 0 ? yes : no;
     const auto set = std::bit_cast<Bits>(m);
     return std::bit_cast<Number>((std::bit_cast<Bits>(yes) & set) |
                                  (std::bit_cast<Bits>(no) & ~set));
@@ -196,8 +183,14 @@ class Real6InDouble {
   }
   // A factor of at most 13 significant bits (a small whole number, a half) makes the double
   // product exact.
+  // With a fused multiply-add the product's error comes out exactly and says which way a product
+  // on a half goes: no doubt, and no test of the factors.
   [[gnu::always_inline]] Number Mul(Number a, Number b) {
-    return Positive(Rounded(a * b, Short(a) | Short(b)));
+    const Number product = a * b;
+    if constexpr (kFused) {
+      return Positive(RoundedToward(product, AsBits(MulSub(a, b, product) < 0)));
+    }
+    return Positive(Rounded(product, Short(a) | Short(b)));
   }
   // A zero divisor gives an infinity or a NaN, which lie outside the range like any other.
   [[gnu::always_inline]] Number Div(Number a, Number b) { return Positive(Rounded(a / b, Bits{})); }
@@ -252,47 +245,87 @@ class Real6InDouble {
   // result on the other side of a whole number (docs/real6_in_double.md, chains).
   template <typename Chain>
   [[gnu::always_inline]] Number WholeOf(Chain chain) {
-    Unrounded r(*this);
+    Unrounded<true> r(*this);
     const Number y = chain(r);
-    const Number whole = Truncated(y);
-    NearBoundary(Abs(y - whole), y, r.Steps());  // exact
-    return whole;
+    return WholePart(y, Margin(y, r.Steps()));
   }
   template <typename Chain>
   [[gnu::always_inline]] Number RoundToWholeOf(Chain chain) {
-    Unrounded r(*this);
+    Unrounded<true> r(*this);
     const Number y = chain(r);
-    const Number whole = Truncated(y);
-    NearBoundary(Abs(Abs(y - whole) - 0.5), y, r.Steps());
-    return Rounded(y, whole);
+    const Number size = Abs(y);
+    InIntRange(size);
+    const Number nearest = Nearest(size);
+    const Number rest = size - nearest;  // exact
+    outside_ |= AsBits((0.5 - Abs(rest)) < Margin(y, r.Steps()));
+    // A half went to the even neighbour, and goes away from zero.
+    return WithSignOf(y, nearest + Select(rest == 0.5, Spread(1), Spread(0)));
   }
   template <typename Chain>
   [[gnu::always_inline]] Ints TruncToIntOf(Chain chain) {
     return __builtin_convertvector(WholeOf(chain), Ints);
   }
 
-  // The operations of a chain: in double, each checked against the ends of the range.
+  // The operations of a chain: in double, each checked against the ends of the range unless
+  // the chain's values are known to lie well inside it (InRange).
+  template <bool kChecked>
   class Unrounded {
    public:
     explicit Unrounded(Real6InDouble& n) : n_(n) {}
     // Terms of one sign only: a sum of terms of opposite signs is a doubt.
     [[gnu::always_inline]] Number Add(Number a, Number b) {
-      n_.outside_ |=
-          (std::bit_cast<Bits>(a) ^ std::bit_cast<Bits>(b)) & real6_in_double_detail::kDoubleSign;
+      if constexpr (kChecked) {
+        n_.outside_ |=
+            (std::bit_cast<Bits>(a) ^ std::bit_cast<Bits>(b)) & real6_in_double_detail::kDoubleSign;
+      }
       return Step(a + b);
     }
     [[gnu::always_inline]] Number Mul(Number a, Number b) { return Step(a * b); }
-    [[gnu::always_inline]] Number Div(Number a, Number b) { return Step(a / b); }
+    // A product by the divisor's reciprocal is as near the quotient as the margin needs, and the
+    // reciprocal need not wait for the steps before it (docs/real6_in_double.md, chains).
+    [[gnu::always_inline]] Number Div(Number a, Number b) { return Step(a * (1.0 / b)); }
     int Steps() const { return steps_; }
 
    private:
     [[gnu::always_inline]] Number Step(Number x) {
       ++steps_;
-      return n_.Positive(x);
+      if constexpr (kChecked) n_.Positive(x);
+      return x;
     }
     Real6InDouble& n_;
     int steps_ = 0;
   };
+
+  // The operations of values that a positive value x keeps well inside the range where x itself
+  // lies in it: the price search's, whose bounds docs/real6_in_double.md gives. Their results
+  // are rounded, and their halves and whole numbers checked, as ever; only the ends of the
+  // range are not looked at.
+  class InRange {
+   public:
+    explicit InRange(Real6InDouble& n) : n_(n) {}
+    [[gnu::always_inline]] Number Div(Number a, Number b) { return n_.Rounded(a / b, Bits{}); }
+    // A difference that needs no rounding in the lanes of `where`, as AsItIs takes it.
+    [[gnu::always_inline]] Number SubExact(Number a, Number b, Mask where) {
+      const Number difference = a - b;
+      n_.dropped_ |= std::bit_cast<Bits>(difference) & AsBits(where);
+      return difference;
+    }
+    // A chain of positive values below 2^78 (its margin takes in those above 2^31).
+    template <typename Chain>
+    [[gnu::always_inline]] Number WholeOf(Chain chain) {
+      Unrounded<false> r(n_);
+      const Number y = chain(r);
+      return n_.WholeBelow(y, n_.Margin(y, r.Steps()));
+    }
+
+   private:
+    Real6InDouble& n_;
+  };
+  // x, checked to be positive and inside the range, and the operations that follow from it.
+  [[gnu::always_inline]] InRange WithinRangeOf(Number x) {
+    Positive(x);
+    return InRange(*this);
+  }
 
   bool Doubtful() const {
     using namespace real6_in_double_detail;
@@ -335,12 +368,19 @@ class Real6InDouble {
     outside_ |= ((up & kDropped) - 1) & ~exact;
     return std::bit_cast<Number>(up & ~kDropped);
   }
-  // For RoundToWholeOf: where the rest is a half, the double y was not necessarily exact.
-  [[gnu::always_inline]] Number Rounded(Number y, Number whole) {
-    const Number rest = y - whole;  // exact
-    const Number one = Spread(1);
-    const Number none = Spread(0);
-    return (whole + Select(rest >= 0.5, one, none)) - Select(rest <= -0.5, one, none);
+  // x rounded as Rounded does, where the exact result is known to lie nearer zero than x in the
+  // lanes of `below` (all bits set there, clear elsewhere) and not elsewhere: taking 1 off the
+  // bits before adding half of the dropped ones changes the result only where they are exactly
+  // a half, which then goes toward zero (docs/real6_in_double.md, fused).
+  [[gnu::always_inline]] static Number RoundedToward(Number x, Bits below) {
+    using namespace real6_in_double_detail;
+    return std::bit_cast<Number>((std::bit_cast<Bits>(x) + kHalf + below) & ~kDropped);
+  }
+  // a * b - c with one rounding, lane by lane: an instruction on the machines of kFused.
+  [[gnu::always_inline]] static Number MulSub(Number a, Number b, Number c) {
+    Number r;
+    for (int k = 0; k < kWidth; ++k) r[k] = __builtin_fma(a[k], b[k], -c[k]);
+    return r;
   }
 
   // A result outside the checked range is a doubt. Positive takes a negative value or zero for
@@ -380,11 +420,34 @@ class Real6InDouble {
     return __builtin_convertvector(__builtin_convertvector(within, Ints), Number);
   }
 
-  // A doubt when y is nearer than steps x 2^-39 of itself to the boundary, a distance away (or to
-  // the one a whole unit further: for WholeOf's part near 1).
-  [[gnu::always_inline]] void NearBoundary(Number distance, Number y, int steps) {
-    const Number margin = Abs(y) * (steps * 0x1p-39);
-    outside_ |= AsBits(distance < margin) | AsBits((1 - distance) < margin);
+  // How near a chain's value y may come to a boundary before it is a doubt: steps x 2^-39 of
+  // itself (docs/real6_in_double.md, chains).
+  [[gnu::always_inline]] static Number Margin(Number y, int steps) {
+    return Abs(y) * (steps * 0x1p-39);
+  }
+  // The nearest whole number to x, for magnitudes below 2^51: adding 1.5 x 2^52 leaves no bits
+  // below the units, and taking it off again is exact.
+  [[gnu::always_inline]] static Number Nearest(Number x) { return (x + 0x1.8p52) - 0x1.8p52; }
+  [[gnu::always_inline]] static Number WithSignOf(Number x, Number size) {
+    return std::bit_cast<Number>(std::bit_cast<Bits>(size) |
+                                 (std::bit_cast<Bits>(x) & real6_in_double_detail::kDoubleSign));
+  }
+  // A magnitude near 2^31 or above is a doubt.
+  [[gnu::always_inline]] void InIntRange(Number size) {
+    outside_ |= ~AsBits(size < real6_in_double_detail::kIntLimit);  // a NaN too
+  }
+  // The whole part toward zero of a non-negative x below 2^51: its nearest whole number or the
+  // one below; a doubt when x lies nearer than `margin` to a whole number.
+  [[gnu::always_inline]] Number WholeBelow(Number x, Number margin) {
+    const Number nearest = Nearest(x);
+    outside_ |= AsBits(Abs(x - nearest) < margin);
+    return nearest - Select(x < nearest, Spread(1), Spread(0));
+  }
+  // The whole part toward zero of x below 2^31 in magnitude, as WholeBelow takes it.
+  [[gnu::always_inline]] Number WholePart(Number x, Number margin) {
+    const Number size = Abs(x);
+    InIntRange(size);
+    return WithSignOf(x, WholeBelow(size, margin));
   }
 
   Bits outside_{};

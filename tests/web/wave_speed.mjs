@@ -16,6 +16,9 @@ if (!existsSync(join(build, "CMakeCache.txt"))) {
   console.log(`no web build in ${build}: skipped (cmake --workflow --preset web makes one)`);
   process.exit(SkipCode);
 }
-execFileSync("cmake", ["--build", build, "--target", "veloran_wave_speed"], { stdio: "inherit" });
+// Emscripten's optimiser loads Debian's acorn, which node finds through NODE_PATH: the web
+// preset sets it for the builds it runs, and this build is not one of them.
+const env = { ...process.env, NODE_PATH: process.env.NODE_PATH ?? "/usr/share/nodejs" };
+execFileSync("cmake", ["--build", build, "--target", "veloran_wave_speed"], { stdio: "inherit", env });
 const program = join(build, "bench", "veloran_wave_speed.js");
 process.stdout.write(execFileSync(process.execPath, [program], { encoding: "utf8" }));

@@ -1,12 +1,12 @@
 // Real6: the game's own number type. A sign, an 8-bit exponent and a 40-bit significand
-// (leading 1 implied): the 48 bits of the 6-byte real of the DOS era, so that the standard
+// (leading 1 implied), 48 bits in all, as the game has always computed, so that the standard
 // course plays to the last rounding as it always did.
 //
 // The bits held are those of the double of the same value, which every Real6 value is: the
 // sign on top, the exponent rebased to a double's, and the 39 fraction bits above 13 clear
 // ones. So the market reads and writes the game's numbers as doubles where it can show that
 // double gives the Real6 result, with no conversion, and magnitudes compare as plain integers.
-// Bits() gives the six bytes as DOS stored them.
+// Bits() gives the six bytes as the game stored them.
 //
 // Every +, -, *, / is computed exactly in integers and rounded once: to nearest, exact halves
 // away from zero. Results below the smallest magnitude become zero; there are no infinities,
@@ -58,7 +58,7 @@ class Real6 {
   constexpr std::uint64_t Fraction() const {
     return (bits_ >> kFractionShift) & ((1ULL << kFractionBits) - 1);
   }
-  // The six bytes of the value as DOS stored them, as a number: exponent in bits 0-7,
+  // The six bytes of the value as the game stored them, as a number: exponent in bits 0-7,
   // fraction 8-46, sign 47.
   constexpr std::uint64_t Bits() const {
     return Exponent() | (Fraction() << 8) | (static_cast<std::uint64_t>(IsNegative()) << 47);

@@ -60,15 +60,3 @@ auto WithMachineLanes(Work work) {
 }
 
 }  // namespace veloran
-
-// Code on four lanes of double is always inlined, so the way a 32-byte vector would be passed
-// to a call is never used: the compiler's note on it for machines without AVX (-Wpsabi) does
-// not apply. It can come as late as the end of a file, so it is turned off for every file that
-// includes this one.
-#if defined(__clang__)
-#if __has_warning("-Wpsabi")
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif

@@ -15,15 +15,24 @@
 
 namespace veloran {
 
+// The figures in double that a thread's rounds on kLanes lanes are worked out on. Kept from
+// round to round rather than made afresh: the round reads only what is loaded into it and what
+// it wrote before. Out of line, so that a round reaches the thread's copy once: in a shared
+// object (the Python module) each reach of a thread_local is a call into the dynamic linker,
+// and the round, short of registers, would reach it anew at every use, a hundred times a round.
+template <int kLanes>
+[[gnu::noinline]] GameStateOf<double>& RoundInDouble() {
+  static thread_local GameStateOf<double> round;
+  return round;
+}
+
 // ClearRound in double, kLanes enterprises at a time, on a copy of the figures it reads. The
 // state and the draws take the results only when no step left a doubt; otherwise they are left
 // as they were and the result is false.
 template <int kLanes>
 [[gnu::always_inline]] inline bool ClearRoundInDouble(GameState& state, Random& random) {
   using InDouble = Real6InDouble<kLanes>;
-  // Kept from round to round rather than made afresh: the round reads only what is loaded
-  // into it here and what it wrote before.
-  static thread_local GameStateOf<double> round;
+  GameStateOf<double>& round = RoundInDouble<kLanes>();
   InDouble::Load(state.SharePrice, round.SharePrice);
   InDouble::Load(state.BlockPoints, round.BlockPoints);
   InDouble::Load(state.BlockShares, round.BlockShares);

@@ -7,8 +7,6 @@
 
 namespace veloran::lab {
 
-namespace {
-
 std::string TrendText(const TrendMarkText& mark) {
   std::string text;
   for (char c : mark) {
@@ -22,8 +20,6 @@ std::string TrendText(const TrendMarkText& mark) {
   }
   return text;
 }
-
-}  // namespace
 
 void SheetPrinter::SheetClosed(const GameState& g) {
   out_ << "Round " << static_cast<int>(g.RoundNumber) << '\n';

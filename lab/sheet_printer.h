@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "lab/engine.h"
 
 namespace veloran::lab {
+
+// The trend mark as the later rounds' sheets show it, the arrows as Unicode.
+std::string TrendText(const TrendMarkText& mark);
 
 class SheetPrinter : public WaveObserver {
  public:

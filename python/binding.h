@@ -55,9 +55,6 @@ OrderRefused Refusal(const GameState& g, int s, int points, OrderRefusal verdict
 // The wave result of the state as it stands: points, crowns and the table's rows as columns.
 py::dict Valuation(const GameState& g);
 
-// The trend mark as the later-round sheet shows it, the arrows as Unicode.
-std::string TrendText(const TrendMarkText& mark);
-
 void BindStrategy(py::module_& m);
 void BindWave(py::module_& m);
 void BindGame(py::module_& m);

@@ -102,20 +102,6 @@ OrderRefused Refusal(const GameState& g, int s, int points, OrderRefusal verdict
                           " points (\"Pocet bodu neni nasobkem kurzu.\")");
 }
 
-std::string TrendText(const TrendMarkText& mark) {
-  std::string text;
-  for (char c : mark) {
-    if (c == 24) {
-      text += "\u2191";
-    } else if (c == 25) {
-      text += "\u2193";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 void BindStrategy(py::module_& m) {
   py::class_<lab::Strategy>(m, "Strategy", R"(A strategy in the lab's language.
 

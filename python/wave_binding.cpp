@@ -9,6 +9,7 @@
 
 #include "core/enterprise_table.h"
 #include "lab/engine.h"
+#include "lab/sheet_printer.h"
 #include "lab/strategy.h"
 #include "market/real6_in_double.h"
 #include "market/wave_valuation.h"
@@ -48,7 +49,7 @@ class SheetRounds : public lab::RoundRecorder {
       if (g.OrderPoints[s].IsZero()) continue;
       price_.push_back(ToDouble(g.SharePrice[s]));
       // The first sheet shows no marks: there was no price change before it.
-      trend_.push_back(g.RoundNumber == 1 ? std::string() : TrendText(g.TrendMark[s]));
+      trend_.push_back(g.RoundNumber == 1 ? std::string() : lab::TrendText(g.TrendMark[s]));
     }
   }
 
@@ -129,7 +130,7 @@ class PythonOrders : public lab::OrderSource {
     const bool first = sheet.Round() == 1;
     std::vector<std::string> trend;
     for (int s = 1; s <= EnterpriseCount; ++s) {
-      trend.push_back(first ? std::string() : TrendText(g.TrendMark[s]));
+      trend.push_back(first ? std::string() : lab::TrendText(g.TrendMark[s]));
     }
     return py::dict(
         py::arg("round") = sheet.Round(), py::arg("remaining_points") = sheet.PointsLeft(),

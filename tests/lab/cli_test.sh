@@ -214,9 +214,14 @@ set -e
 [ "$status" -eq 1 ] || fail "a plot without gnuplot exits with $status"
 grep -q 'needs gnuplot' "$dir/plot.err" || fail "no word of gnuplot: $(cat "$dir/plot.err")"
 
-"$lab" run "$dir/good.txt" --course every-clock >"$dir/int.txt" &
+# Interrupted once it is playing: its streamed CSV has rows (a fixed wait is too short for a
+# sanitized build on a busy machine, which may still be choosing its ranges).
+"$lab" run "$dir/good.txt" --course every-clock --csv "$dir/int.csv" >"$dir/int.txt" &
 pid=$!
-sleep 1
+for ((i = 0; i < 600; ++i)); do
+  [ "$(wc -l 2>/dev/null <"$dir/int.csv" || echo 0)" -gt 1 ] && break
+  sleep 0.1
+done
 kill -INT "$pid"
 set +e
 wait "$pid"

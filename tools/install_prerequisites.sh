@@ -22,7 +22,7 @@ case "${1:-}" in
     ;;
   --tests)
     packages+=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev libxxhash-dev tmux python3
-               ncurses-term gnuplot-nox)
+               ncurses-term gnuplot-nox valgrind)
     packages+=("${web_packages[@]}" chromium firefox-esr)
     packages+=("${python_packages[@]}" python3-pytest python3-distributed python3-matplotlib
                python3-nbconvert python3-ipykernel)

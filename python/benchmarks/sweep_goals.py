@@ -6,7 +6,9 @@
   3. the memory of a sweep the same for any number of courses, apart from its result arrays.
 
 Each pair is timed in turn, several times, and the ratio taken pair by pair, so that the load of
-a shared machine weighs on both sides alike; the median ratio is the figure.
+a shared machine weighs on both sides alike; the median ratio is the figure. Beside the times,
+callgrind (Debian valgrind) counts the instructions a wave of both on the same courses on one
+thread, a figure the load does not move.
 
     PYTHONPATH=build/default/python /usr/bin/python3 python/benchmarks/sweep_goals.py \\
         build/default/lab/veloran-lab
@@ -14,9 +16,11 @@ a shared machine weighs on both sides alike; the median ratio is the figure.
 
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -28,6 +32,8 @@ import veloran.dask
 
 ROOT = Path(__file__).resolve().parents[2]
 STRATEGY = ROOT / "docs" / "lab_example.txt"
+sys.path.insert(0, str(ROOT / "bench"))
+from wave_instructions import inclusive_costs  # noqa: E402
 
 
 def run_lab(lab, *args):
@@ -90,6 +96,52 @@ print(before, after, sum(a.nbytes for a in arrays))
 """
 
 
+SWEEP_ONE_THREAD = """
+import sys
+import veloran
+veloran.sweep(veloran.Strategy(open(sys.argv[1]).read()), courses=range(int(sys.argv[2])),
+              threads=1)
+"""
+
+# What callgrind counts a wave: the wave itself, and all that the sweep's thread does for it
+# (the wave, the tally or the arrays it goes into).
+COUNTED = {
+    "PlayWave": lambda f: f.startswith("veloran::lab::PlayWave(veloran::lab::Strategy const&"),
+    "the sweep's thread": lambda f: f.startswith("std::thread::_State_impl<") and
+    "PlayCourses(" in f,
+}
+
+
+def instructions(lab, courses):
+    """Instructions a wave of veloran-lab run and of veloran.sweep on the same courses on one
+    thread, as callgrind counts them, in rows of the table."""
+    if shutil.which("valgrind") is None:
+        return ["n/a (no valgrind)"]
+    commands = {
+        "veloran-lab": [lab, "run", str(STRATEGY), "--course", "every-clock", "--limit",
+                        str(courses), "--threads", "1"],
+        "Python": [sys.executable, "-c", SWEEP_ONE_THREAD, str(STRATEGY), str(courses)],
+    }
+    per_wave = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        for side, command in commands.items():
+            out = os.path.join(tmp, "callgrind.out")
+            subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                            *command], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           check=True)
+            events, totals = inclusive_costs(out)
+            per_wave[side] = {
+                what: sum(entry[1][events.index("Ir")] for f, entry in totals.items() if match(f))
+                / courses for what, match in COUNTED.items()}
+    rows = [f"| instructions a wave, {courses} courses, one thread | veloran-lab | Python | "
+            "Python / veloran-lab |", "|---|---|---|---|"]
+    for what in COUNTED:
+        lab_count, python_count = per_wave["veloran-lab"][what], per_wave["Python"][what]
+        rows.append(f"| {what} | {lab_count:,.0f} | {python_count:,.0f} | "
+                    f"{python_count / lab_count:.3f} |")
+    return rows
+
+
 def memory(lab, counts):
     mib = 1 << 20
     rows = ["| courses | result arrays | Python peak, before the sweep -> after | "
@@ -114,6 +166,8 @@ def main():
     parser.add_argument("--dask-courses", type=int, default=1_000_000,
                         help="courses of the Dask run timed (1000000)")
     parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--counted-courses", type=int, default=3000,
+                        help="courses of the instruction counts (3000)")
     arguments = parser.parse_args()
     strategy = veloran.Strategy(STRATEGY.read_text())
     n, m = arguments.courses, arguments.dask_courses
@@ -151,6 +205,9 @@ def main():
           f"{'equals' if equal else 'DIFFERS FROM'} the local one, value for value.\n")
 
     for row in memory(arguments.lab, [10_000, 100_000, 1_000_000, 8_640_000]):
+        print(row, flush=True)
+    print()
+    for row in instructions(arguments.lab, arguments.counted_courses):
         print(row, flush=True)
     return 0 if equal else 1
 

@@ -247,8 +247,10 @@ def test_long_string_and_cut_sequences(game):
           settled() == before and game.running())
     keys("Enter")
     wait_for(DIALOG)
+    # Split beyond the escape delay (25 ms) but well within the 100 ms a sequence may pause, so
+    # that a busy machine's slower tmux client still lands inside it.
     literal("\033[")
-    time.sleep(0.06)
+    time.sleep(0.035)
     literal("2~")
     time.sleep(0.2)
     literal("\033[2")
@@ -272,6 +274,9 @@ def main():
         print("tmux is missing")
         return 2
     with tempfile.TemporaryDirectory(prefix="veloran-input-") as workdir:
+        # A session that outlives the games: without it, the server exits with each game's
+        # session and the next game's new-session may reach it while it goes.
+        tmux("new-session", "-d", "-s", "keep", "sleep", "3600")
         for test in (test_paste_quits_nothing, test_keypad, test_alt_chords,
                      test_ctrl_l_after_a_foreign_write, test_no_loss_during_the_refusal,
                      test_refused_flood_then_f10, test_long_string_and_cut_sequences):

@@ -17,25 +17,15 @@
 
 #include "platform/backend.h"
 #include "platform/key_decoding.h"
+#include "tests/support/described_keys.h"
 
 namespace veloran {
 namespace {
 
-// The description's key strings, read as the game reads them.
+// The description's key strings; every one of these types is installed with the test packages.
 std::vector<DescribedKey> KeysOf(const char* type) {
-  FILE* out = std::fopen("/dev/null", "w");
-  FILE* in = std::fopen("/dev/null", "r");
-  SCREEN* screen = newterm(type, out, in);
-  if (screen == nullptr) std::abort();
-  set_term(screen);
-  WINDOW* pad = newpad(1, 1);
-  keypad(pad, TRUE);
-  std::vector<DescribedKey> keys = DescribedKeys();
-  delwin(pad);
-  endwin();
-  delscreen(screen);
-  std::fclose(out);
-  std::fclose(in);
+  std::vector<DescribedKey> keys = DescribedKeysOf(type);
+  if (keys.empty()) std::abort();
   return keys;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "tests/support/described_keys.h"
 
 namespace veloran {
 namespace {
@@ -504,24 +505,6 @@ TEST(KeyDecoding, TheEscapeDelayIsReadStrictly) {
   }
   EXPECT_EQ(TimesFor(25).SequenceGap, 100);
   EXPECT_EQ(TimesFor(500).SequenceGap, 500);
-}
-
-// The key strings of a real terminal type's description, as the game reads its own.
-std::vector<DescribedKey> DescribedKeysOf(const char* type) {
-  FILE* out = std::fopen("/dev/null", "w");
-  FILE* in = std::fopen("/dev/null", "r");
-  SCREEN* screen = newterm(type, out, in);
-  if (screen == nullptr) return {};
-  set_term(screen);
-  WINDOW* pad = newpad(1, 1);
-  keypad(pad, TRUE);
-  std::vector<DescribedKey> keys = DescribedKeys();
-  delwin(pad);
-  endwin();
-  delscreen(screen);
-  std::fclose(out);
-  std::fclose(in);
-  return keys;
 }
 
 TEST_F(KeyDecoderTest, EachTerminalsOwnStringsComeFirst) {
